@@ -211,6 +211,7 @@ PAIRS = [
     ("diary capture vs memcpy", "BM_DiaryCapture", "BM_MemcpySavedDiaryBytes", None),
     ("visits day begin vs plain scan", "BM_VisitsOnDayBegin", "BM_PlainScanForTheSameEvents", None),
     ("visits capture vs memcpy", "BM_VisitsCapture", "BM_VisitsMemcpySameBytes", None),
+    ("visits first apply of a run vs memcpy", "BM_VisitsApplyIntoNewSystem", "BM_VisitsMemcpySameBytes", None),
     ("game thread touches vs Boost SPSC", "BM_GameThreadTouchMessages", "BM_BoostSpscTouchMessages", None),
     # Task registration and the rendering registry.
     ("task table: 173 managers built vs as many factory names", "BM_TaskTableBuild",

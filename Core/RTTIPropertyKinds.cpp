@@ -547,6 +547,14 @@ uint32_t RTTINameStringTraits::ReadBinary(const char* p, const char* end, NameSt
     const char* text = p + 1;
     if (text >= end)
         return RTTI_READ_FAILED;
+    // A name read over the same name (a list read again) keeps its entry:
+    // no lookup in the table and no lock.
+    if (const char* current = v.GetText())
+    {
+        const int32_t length = v.GetLength();
+        if (end - text > length && text[length] == 0 && std::memcmp(text, current, static_cast<size_t>(length)) == 0)
+            return static_cast<uint32_t>(length) + 2;
+    }
     const void* zero = std::memchr(text, 0, static_cast<size_t>(end - text));
     if (!zero)
         return RTTI_READ_FAILED;

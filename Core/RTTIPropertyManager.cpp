@@ -9,6 +9,7 @@
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Core/RTTIPropertyKinds.h"
+#include "Core/RTTIReadVersions.h"
 
 namespace
 {
@@ -76,6 +77,8 @@ RTTI::BeginPhaseFunction gBeginPhase = nullptr;
 RTTI::EndPhaseFunction gEndPhase = nullptr;
 // Reads of this thread under way that asked for a GUID deserialisation phase.
 thread_local int tReadsAskedForPhase = 0;
+// Class levels this thread read with a version older than the class's.
+thread_local uint32_t tOlderLevelsRead = 0;
 
 char* TextBuffer()
 {
@@ -301,6 +304,8 @@ uint32_t ReadVersionHeader(const RTTIPropertyManager& level, const char* p, cons
         }
         used = 8;
     }
+    if (storedVersion < level.ClassVersion)
+        ++tOlderLevelsRead;
     // Data of a newer layout holds properties this build does not know
     // of, so the bytes after them would be misread: refuse it.
     if (storedVersion > level.ClassVersion)
@@ -353,6 +358,11 @@ inline uint32_t ReadPlainName(const RTTIProperty& property, const char* p, const
     return used == RTTI_READ_FAILED ? property.ReportTruncated() : used;
 }
 }  // namespace
+
+uint32_t RTTIBinary::OlderLevelsRead()
+{
+    return tOlderLevelsRead;
+}
 
 int RTTICompareNoCase(const char* a, const char* b)
 {

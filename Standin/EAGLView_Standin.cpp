@@ -33,6 +33,8 @@ uint32_t gFramebufferWidth = 0;
 uint32_t gFramebufferHeight = 0;
 GLuint gColorRenderbuffer = 0;
 GLuint gDepthRenderbuffer = 0;
+// Whether the offscreen framebuffer's depth buffer has stencil.
+bool gFramebufferStencil = false;
 EAGLViewStandin::PresentHook gPresentHook = nullptr;
 void* gPresentHookUser = nullptr;
 
@@ -42,10 +44,14 @@ std::vector<uint8_t> gLastFrame;
 uint32_t gLastFrameWidth = 0;
 uint32_t gLastFrameHeight = 0;
 
+// With --screenshot every presented frame is read back: the buffer GL reads
+// into is kept from frame to frame (a new one, zeroed and handed back each
+// frame, cost as much as the read itself).
 void CaptureFrame(uint32_t width, uint32_t height)
 {
     const size_t rowBytes = size_t(width) * 4u;
-    std::vector<uint8_t> bottomUp(rowBytes * height);
+    static std::vector<uint8_t> bottomUp;
+    bottomUp.resize(rowBytes * height);
     GLint previousAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -93,6 +99,16 @@ bool EAGLViewStandin::MakeMainContextCurrent() { return EGLContextStandin::SetCu
 
 bool EAGLViewStandin::CreateFramebuffer()
 {
+    // The offscreen framebuffer of the drawable's size and depth format is
+    // kept as it is: a device reset asks for it again, and new storage costs
+    // Mesa's software rasteriser the zeroing of its memory.
+    if (gFramebuffer && !EGLContextStandin::HasWindowSurface() && gFramebufferWidth == gDrawableWidth.load() &&
+        gFramebufferHeight == gDrawableHeight.load() && gFramebufferStencil == gStencilEnabled.load())
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, gFramebuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, gColorRenderbuffer);
+        return true;
+    }
     DestroyFramebuffer();
     if (EGLContextStandin::HasWindowSurface())
     {
@@ -134,6 +150,7 @@ bool EAGLViewStandin::CreateFramebuffer()
     glBindRenderbuffer(GL_RENDERBUFFER, gColorRenderbuffer);
     gFramebufferWidth = width;
     gFramebufferHeight = height;
+    gFramebufferStencil = gStencilEnabled.load();
 
     GameConsole::Print(1, 5, "Framebuffer size: %ux%u", width, height);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);

@@ -137,6 +137,16 @@ void HostRunStatistics::Report(FILE* out, double now, uint32_t frames, const cha
                  windowName, windowFrames, seconds, seconds > 0.0 ? windowFrames / seconds : 0.0, Median(PerSecond),
                  lowest, highest, PerSecond.size());
 
+    // Each whole second's frames in turn, so a slow moment can be placed in
+    // the run.
+    if (!PerSecond.empty())
+    {
+        std::fprintf(out, "Ostrak: %s: frames in each whole second:", windowName);
+        for (uint32_t count : PerSecond)
+            std::fprintf(out, " %u", count);
+        std::fprintf(out, "\n");
+    }
+
     std::map<int, uint64_t> before;
     for (const ThreadCpuTime& t : BeginTimes)
         before[t.Tid] = t.Nanoseconds;

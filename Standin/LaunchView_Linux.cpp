@@ -17,6 +17,9 @@ namespace
 const size_t READ_CHUNK = 4096;
 // A video that yields no frame within this many bytes is not played on.
 const size_t MAX_HEADER_BYTES = 1u << 20;
+// Far below a view's or a frame's time, far above a double's rounding of
+// the clocks a launch runs on.
+const double FRAME_START_GRACE = 1e-6;
 
 uint8_t Clamp(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 }  // namespace
@@ -321,8 +324,11 @@ bool LaunchViewLinux::Pump(double now)
     }
     if (VideoStart < 0.0)
         VideoStart = now;
-    // Frame n shows from n frame times after the first.
-    while (!Video->Ended && now - VideoStart >= Video->FramesDecoded * Video->FrameSeconds())
+    // Frame n shows from n frame times after the first. A view that falls
+    // on a frame's start shows that frame whatever the rounding of the
+    // clock's value: a microsecond's grace decides it.
+    const double elapsed = now - VideoStart + FRAME_START_GRACE;
+    while (!Video->Ended && elapsed >= Video->FramesDecoded * Video->FrameSeconds())
     {
         if (!Video->DecodeFrame(Frame))
             break;
@@ -331,7 +337,7 @@ bool LaunchViewLinux::Pump(double now)
         ++VideoFramesShown;
     }
     // The last frame stays its frame time before the video ends.
-    return Video->Ended && now - VideoStart >= Video->FramesDecoded * Video->FrameSeconds();
+    return Video->Ended && elapsed >= Video->FramesDecoded * Video->FrameSeconds();
 }
 
 const char* LaunchViewLinux::GetShown() const

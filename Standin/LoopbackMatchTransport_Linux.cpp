@@ -1,12 +1,16 @@
 #include "Standin/LoopbackMatchTransport_Linux.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <utility>
@@ -57,6 +61,19 @@ const uint32_t MAX_NAME = 31;
 const uint32_t MAX_CHAT_UNITS = MP_CHAT_TEXT_BYTES / 2 - 1;
 const uint32_t REMOTE_PEER = 1;  // the Player peer id of the one remote participant
 
+// The calling thread in the round-robin real-time class at
+// TRANSPORT_REALTIME_PRIORITY, or else its nice value raised to
+// TRANSPORT_NICE, as far as the host permits; 2, 1 or 0 for how far.
+int RaiseThreadPriority()
+{
+    sched_param parameters{};
+    parameters.sched_priority = LoopbackMatchTransport::TRANSPORT_REALTIME_PRIORITY;
+    if (sched_setscheduler(0, SCHED_RR, &parameters) == 0)
+        return 2;
+    const pid_t thread = pid_t(syscall(SYS_gettid));
+    return setpriority(PRIO_PROCESS, id_t(thread), LoopbackMatchTransport::TRANSPORT_NICE) == 0 ? 1 : 0;
+}
+
 int64_t MonotonicMicroseconds()
 {
     timespec ts;
@@ -64,13 +81,44 @@ int64_t MonotonicMicroseconds()
     return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
+// Bytes built in place, without allocation. What would pass the capacity
+// is not appended and marks the buffer overflowed (each is sized for the
+// largest message built in it).
+template <uint32_t N>
+struct Bytes
+{
+    uint8_t Data[N];
+    uint32_t Size = 0;
+    bool Overflowed = false;
+
+    void Append(const void* p, uint32_t n)
+    {
+        if (n > N - Size)
+        {
+            Overflowed = true;
+            return;
+        }
+        if (n)
+            std::memcpy(Data + Size, p, n);
+        Size += n;
+    }
+    void push_back(uint8_t v) { Append(&v, 1); }
+};
+
+// The largest message the worker builds: an entity record with its whole
+// property stream, or a chat event with name and text.
+const uint32_t MAX_BODY = 1024;
+typedef Bytes<MAX_BODY> Body;
+
+template <class Out>
+void PutU32(Out& out, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(uint8_t(v >> (8 * i)));
 }
 
-void PutI64(std::vector<uint8_t>& out, int64_t v)
+template <class Out>
+void PutI64(Out& out, int64_t v)
 {
     PutU32(out, uint32_t(uint64_t(v)));
     PutU32(out, uint32_t(uint64_t(v) >> 32));
@@ -120,13 +168,15 @@ uint64_t Mix(uint64_t x)
 //   [template 16 bytes, parent u16 when created], stream bytes.
 const uint32_t ENTITY_WIRE_FIXED = 34;
 
-void PutU16(std::vector<uint8_t>& out, uint16_t v)
+template <class Out>
+void PutU16(Out& out, uint16_t v)
 {
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
 }
 
-void PutU64(std::vector<uint8_t>& out, uint64_t v)
+template <class Out>
+void PutU64(Out& out, uint64_t v)
 {
     PutU32(out, uint32_t(v));
     PutU32(out, uint32_t(v >> 32));
@@ -135,7 +185,7 @@ void PutU64(std::vector<uint8_t>& out, uint64_t v)
 uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint64_t GetU64(const uint8_t* p) { return uint64_t(GetU32(p)) | uint64_t(GetU32(p + 4)) << 32; }
 
-void PutEntityRecord(std::vector<uint8_t>& out, const EntityUpdateRecord& r)
+void PutEntityRecord(Body& out, const EntityUpdateRecord& r)
 {
     PutU16(out, r.EntityMultiplayerId);
     out.push_back(r.Flags);
@@ -148,11 +198,10 @@ void PutEntityRecord(std::vector<uint8_t>& out, const EntityUpdateRecord& r)
     PutU16(out, uint16_t(bits));
     if (r.NeedsCreation())
     {
-        const uint8_t* guid = reinterpret_cast<const uint8_t*>(&r.TemplateGUID);
-        out.insert(out.end(), guid, guid + sizeof(r.TemplateGUID));
+        out.Append(&r.TemplateGUID, sizeof(r.TemplateGUID));
         PutU16(out, r.ParentMultiplayerId);
     }
-    out.insert(out.end(), r.PropertyData.Data, r.PropertyData.Data + (bits + 7) / 8);
+    out.Append(r.PropertyData.Data, (bits + 7) / 8);
 }
 
 // The record back from its wire form; false for anything malformed.
@@ -220,7 +269,11 @@ LoopbackMatchTransport::LoopbackMatchTransport(uint32_t configuredPort, const ch
       PlayerName(NameFrom(reinterpret_cast<const uint8_t*>(playerName ? playerName : ""),
                           uint32_t(playerName ? strlen(playerName) : 0))),
       Now(clock ? clock : Clock(&MonotonicMicroseconds)),
-      ReceiveQueue(GameCenterPeer::RECEIVE_QUEUE_SIZE, 0)
+      DeferredLines(size_t(MAX_DEFERRED_LINES) * DEFERRED_LINE_BYTES),
+      ReceiveQueue(GameCenterPeer::RECEIVE_QUEUE_SIZE, 0),
+      Window(SEND_WINDOW),
+      ReliableQueue(RELIABLE_QUEUE_BYTES, 0),
+      CachePosition(4096, -1)
 {
     std::random_device random;
     CookieSecret = uint64_t(random()) << 32 ^ random() ^ uint64_t(MonotonicMicroseconds());
@@ -232,8 +285,38 @@ LoopbackMatchTransport::~LoopbackMatchTransport()
     delete Peer;
 }
 
+void LoopbackMatchTransport::LogLater(const char* format, ...)
+{
+    const uint32_t end = DeferredEnd.load(std::memory_order_relaxed);
+    if (end - DeferredStart.load(std::memory_order_acquire) >= MAX_DEFERRED_LINES)
+    {
+        DeferredLinesLost.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    vsnprintf(&DeferredLines[size_t(end % MAX_DEFERRED_LINES) * DEFERRED_LINE_BYTES], DEFERRED_LINE_BYTES, format,
+              args);
+    va_end(args);
+    DeferredEnd.store(end + 1, std::memory_order_release);
+}
+
+void LoopbackMatchTransport::PrintDeferredLog()
+{
+    const uint32_t end = DeferredEnd.load(std::memory_order_acquire);
+    for (uint32_t at = DeferredStart.load(std::memory_order_relaxed); at != end; ++at)
+    {
+        GameConsole::PrintText(0, 7, &DeferredLines[size_t(at % MAX_DEFERRED_LINES) * DEFERRED_LINE_BYTES]);
+        DeferredStart.store(at + 1, std::memory_order_release);
+    }
+    if (const uint32_t lost = DeferredLinesLost.exchange(0, std::memory_order_relaxed))
+        GameConsole::PrintWarning(7, "Multiplayer: %u session log lines lost while the game did not print them", lost);
+}
+
 void LoopbackMatchTransport::Shutdown()
 {
+    // The worker's last lines, before the session's end.
+    PrintDeferredLog();
     if (LogSteps)
         GameConsole::Print(0, 7, "Multiplayer: session ends; %llu datagrams sent, %llu resent, %u dropped by the kernel",
                            static_cast<unsigned long long>(DatagramsSent.load()),
@@ -243,9 +326,9 @@ void LoopbackMatchTransport::Shutdown()
     CloseSocket();
 }
 
-void LoopbackMatchTransport::Post(uint32_t type, const std::vector<uint8_t>& payload)
+void LoopbackMatchTransport::Post(uint32_t type, const void* payload, uint32_t length)
 {
-    PostEvent(type, payload.data(), uint32_t(payload.size()));
+    PostEvent(type, payload, length);
 }
 
 bool LoopbackMatchTransport::Bind(uint32_t port)
@@ -294,12 +377,19 @@ void LoopbackMatchTransport::ResetChannel()
 {
     SentAtPeerStart = DatagramsSent.load();
     ResentAtPeerStart = Resends.load();
-    Unacked.clear();
-    ReliableQueue.clear();
-    UnreliableBatch.clear();
+    WindowStart = 0;
+    UnackedCount = 0;
+    while (ReliableQueue.BeginRead())
+        ReliableQueue.EndRead();
+    ReliableQueued = 0;
+    UnreliableLength = 0;
     NextSendSeq = 0;
     ExpectedSeq = 0;
     AckDue = false;
+    SmoothedRoundTrip = -1;
+    RoundTripVariation = 0;
+    RecoverySince = -1;
+    ResendTimeout.store(RESEND_INTERVAL);
     ResendInterval = RESEND_INTERVAL;
     Stalled = false;
 }
@@ -309,10 +399,8 @@ void LoopbackMatchTransport::Host(uint32_t port, bool lobby)
     if (!Bind(port))
     {
         GameConsole::PrintError(7, "Multiplayer: port %u is in use", port);
-        if (lobby)
-            Post(MPEVENT_LOBBY_ERROR, [] { std::vector<uint8_t> v; PutU32(v, ELOBBYERROR_CREATEFAILED); return v; }());
-        else
-            Post(MPEVENT_GAME_HOSTED, [] { std::vector<uint8_t> v; PutU32(v, NETERROR_PORT_IN_USE); return v; }());
+        const uint32_t error = lobby ? uint32_t(ELOBBYERROR_CREATEFAILED) : uint32_t(NETERROR_PORT_IN_USE);
+        Post(lobby ? MPEVENT_LOBBY_ERROR : MPEVENT_GAME_HOSTED, &error, 4);
         return;
     }
     IsHost = true;
@@ -322,9 +410,8 @@ void LoopbackMatchTransport::Host(uint32_t port, bool lobby)
     else
     {
         PublishLobby(true, nullptr, false);
-        std::vector<uint8_t> v;
-        PutU32(v, NETERROR_OK);
-        Post(MPEVENT_GAME_HOSTED, v);
+        const uint32_t ok = NETERROR_OK;
+        Post(MPEVENT_GAME_HOSTED, &ok, 4);
     }
 }
 
@@ -337,9 +424,8 @@ void LoopbackMatchTransport::Join(const char* host, uint32_t port, bool lobby)
                                                       : inet_pton(AF_INET, host, &address.sin_addr) == 1;
     if (!named || port == 0 || port > 65535 || !Bind(0))
     {
-        std::vector<uint8_t> v;
-        PutU32(v, NETERROR_INVALID_ADDRESS);
-        Post(lobby ? MPEVENT_LOBBY_ERROR : MPEVENT_GAME_JOINED, v);
+        const uint32_t error = NETERROR_INVALID_ADDRESS;
+        Post(lobby ? MPEVENT_LOBBY_ERROR : MPEVENT_GAME_JOINED, &error, 4);
         return;
     }
     PeerAddress = address;
@@ -353,108 +439,174 @@ void LoopbackMatchTransport::Join(const char* host, uint32_t port, bool lobby)
 void LoopbackMatchTransport::SendJoin()
 {
     JoinSentAt = Now();
-    std::vector<uint8_t> body;
+    Bytes<2 + 4 + MAX_NAME> body;
     PutU16(body, PROTOCOL_VERSION);
     PutU32(body, JoinCookie);
-    body.insert(body.end(), PlayerName.begin(), PlayerName.end());
-    SendControl(WIRE_JOIN, body.data(), uint32_t(body.size()));
+    body.Append(PlayerName.data(), uint32_t(PlayerName.size()));
+    SendControl(WIRE_JOIN, body.Data, body.Size);
 }
 
-void LoopbackMatchTransport::SendTo(const sockaddr_in& to, const std::vector<uint8_t>& datagram)
+void LoopbackMatchTransport::SendTo(const sockaddr_in& to, const uint8_t* datagram, uint32_t length)
 {
-    if (Socket < 0 || (DropFilter && DropFilter(datagram.data(), uint32_t(datagram.size()))))
+    if (Socket < 0 || (DropFilter && DropFilter(datagram, length)))
         return;
     DatagramsSent.fetch_add(1);
-    sendto(Socket, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    sendto(Socket, datagram, length, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
 }
 
-void LoopbackMatchTransport::SendRaw(const std::vector<uint8_t>& datagram)
+void LoopbackMatchTransport::SendRaw(const uint8_t* datagram, uint32_t length)
 {
     LastSent = Now();
-    SendTo(PeerAddress, datagram);
+    SendTo(PeerAddress, datagram, length);
 }
 
 void LoopbackMatchTransport::SendControl(uint8_t kind, const void* body, uint32_t length)
 {
-    std::vector<uint8_t> datagram(MAGIC, MAGIC + 4);
+    Bytes<MAX_DATAGRAM> datagram;
+    datagram.Append(MAGIC, 4);
     datagram.push_back(kind);
-    const uint8_t* p = static_cast<const uint8_t*>(body);
-    datagram.insert(datagram.end(), p, p + length);
-    SendRaw(datagram);
+    datagram.Append(body, length);
+    if (!datagram.Overflowed)
+        SendRaw(datagram.Data, datagram.Size);
 }
 
-void LoopbackMatchTransport::SendData(bool reliable, bool countsAsMethod, std::vector<uint8_t> body)
+void LoopbackMatchTransport::SendData(bool reliable, bool countsAsMethod, const uint8_t* body, uint32_t length)
 {
-    if (!HasPeer || body.empty() || body.size() + 2 > MAX_DATAGRAM - RELIABLE_HEADER)
+    if (!HasPeer || length == 0 || length + 2 > MAX_DATAGRAM - RELIABLE_HEADER)
         return;
     if (reliable)
     {
-        ReliableQueue.push_back({countsAsMethod, std::move(body)});
+        if (!ReliableQueue.BeginWrite(countsAsMethod ? 2 : 1, length))
+        {
+            // The peer has acknowledged nothing through megabytes of
+            // messages: it cannot be caught up, and a reliable message is
+            // never left out.
+            GameConsole::PrintError(7, "Multiplayer: peer %u acknowledges too little (%u messages waiting), dropped",
+                                    REMOTE_PEER, ReliableQueued);
+            DropPeer(NETERROR_TIMEOUT);
+            return;
+        }
+        ReliableQueue.Write(body, length);
+        ReliableQueue.EndWrite();
+        ++ReliableQueued;
         return;
     }
-    if (!UnreliableBatch.empty() && UnreliableBatch.size() + 2 + body.size() > MAX_DATAGRAM)
+    if (UnreliableLength && UnreliableLength + 2 + length > MAX_DATAGRAM)
         Flush();
-    if (UnreliableBatch.empty())
+    if (!UnreliableLength)
     {
-        UnreliableBatch.assign(MAGIC, MAGIC + 4);
-        UnreliableBatch.push_back(WIRE_DATA);
+        std::memcpy(UnreliableBatch, MAGIC, 4);
+        UnreliableBatch[4] = WIRE_DATA;
+        UnreliableLength = HEADER;
     }
-    PutU16(UnreliableBatch, uint16_t(body.size()));
-    UnreliableBatch.insert(UnreliableBatch.end(), body.begin(), body.end());
+    UnreliableBatch[UnreliableLength] = uint8_t(length);
+    UnreliableBatch[UnreliableLength + 1] = uint8_t(length >> 8);
+    std::memcpy(UnreliableBatch + UnreliableLength + 2, body, length);
+    UnreliableLength += 2 + length;
+}
+
+void LoopbackMatchTransport::PopUnacked()
+{
+    WindowStart = (WindowStart + 1) % SEND_WINDOW;
+    --UnackedCount;
 }
 
 void LoopbackMatchTransport::Flush()
 {
-    if (!UnreliableBatch.empty())
+    if (UnreliableLength)
     {
         if (HasPeer)
-            SendRaw(UnreliableBatch);
-        UnreliableBatch.clear();
+            SendRaw(UnreliableBatch, UnreliableLength);
+        UnreliableLength = 0;
     }
     if (AckDue && HasPeer)
     {
-        std::vector<uint8_t> next;
-        PutU32(next, ExpectedSeq);
-        SendControl(WIRE_ACK, next.data(), 4);
+        uint8_t next[4];
+        for (int i = 0; i < 4; ++i)
+            next[i] = uint8_t(ExpectedSeq >> (8 * i));
+        SendControl(WIRE_ACK, next, 4);
     }
     AckDue = false;
     // Reliable messages go out as full datagrams, no more than the window
     // holds in flight: the receiver's buffer never has to take more.
-    while (HasPeer && !ReliableQueue.empty() && Unacked.size() < SEND_WINDOW)
+    while (HasPeer && ReliableQueued && UnackedCount < SEND_WINDOW)
     {
-        Pending pending{NextSendSeq++, Now(), 0, std::vector<uint8_t>(MAGIC, MAGIC + 4)};
-        pending.Datagram.reserve(MAX_DATAGRAM);
-        pending.Datagram.push_back(WIRE_RELIABLE);
-        PutU32(pending.Datagram, pending.Seq);
-        while (!ReliableQueue.empty() &&
-               pending.Datagram.size() + 2 + ReliableQueue.front().Body.size() <= MAX_DATAGRAM)
+        if (UnackedCount == 0)
+            ResendInterval = ComputeResendTimeout();
+        Pending& pending = Unacked(UnackedCount);
+        pending.Seq = NextSendSeq++;
+        pending.SentAt = Now();
+        pending.Methods = 0;
+        pending.Resent = false;
+        std::memcpy(pending.Datagram, MAGIC, 4);
+        pending.Datagram[4] = WIRE_RELIABLE;
+        for (int i = 0; i < 4; ++i)
+            pending.Datagram[5 + i] = uint8_t(pending.Seq >> (8 * i));
+        pending.Length = RELIABLE_HEADER;
+        while (ReliableQueued && ReliableQueue.BeginRead())
         {
-            const Outgoing& message = ReliableQueue.front();
-            PutU16(pending.Datagram, uint16_t(message.Body.size()));
-            pending.Datagram.insert(pending.Datagram.end(), message.Body.begin(), message.Body.end());
-            pending.Methods += message.CountsAsMethod ? 1 : 0;
-            ReliableQueue.pop_front();
+            const uint32_t type = ReliableQueue.GetReadType();
+            const uint32_t length = ReliableQueue.GetReadLength();
+            if (type == 0)
+            {
+                ReliableQueue.EndRead();  // the ring's wrap
+                continue;
+            }
+            if (pending.Length + 2 + length > MAX_DATAGRAM)
+                break;  // the next datagram's first
+            pending.Datagram[pending.Length] = uint8_t(length);
+            pending.Datagram[pending.Length + 1] = uint8_t(length >> 8);
+            std::memcpy(pending.Datagram + pending.Length + 2, ReliableQueue.GetReadCursor(), length);
+            pending.Length += 2 + length;
+            pending.Methods += type == 2 ? 1 : 0;
+            ReliableQueue.EndRead();
+            --ReliableQueued;
         }
-        if (Unacked.empty())
-            ResendInterval = RESEND_INTERVAL;
-        SendRaw(pending.Datagram);
-        Unacked.push_back(std::move(pending));
+        ++UnackedCount;
+        SendRaw(pending.Datagram, pending.Length);
     }
 }
 
 void LoopbackMatchTransport::Resend(int64_t now)
 {
-    if (Unacked.empty() || now - Unacked.front().SentAt < ResendInterval)
+    if (UnackedCount == 0 || now - Unacked(0).SentAt < ResendInterval)
         return;
-    // Nothing acknowledged for a while: the window goes again, and the next
-    // resend waits twice as long.
-    for (Pending& pending : Unacked)
-    {
-        pending.SentAt = now;
-        Resends.fetch_add(1);
-        SendRaw(pending.Datagram);
-    }
+    // Nothing acknowledged within the timeout: only the oldest datagram goes
+    // again, since a peer that is merely slow to answer has the rest (the
+    // acknowledgement then covers them all). If it shows the peer missing
+    // more, they follow (see WIRE_ACK). The next timeout waits twice as long.
+    Pending& oldest = Unacked(0);
+    oldest.SentAt = now;
+    oldest.Resent = true;
+    Resends.fetch_add(1);
+    SendRaw(oldest.Datagram, oldest.Length);
+    RecoverySince = now;
     ResendInterval = ResendInterval * 2 < MAX_RESEND_INTERVAL ? ResendInterval * 2 : MAX_RESEND_INTERVAL;
+}
+
+int64_t LoopbackMatchTransport::ComputeResendTimeout() const
+{
+    if (SmoothedRoundTrip < 0)
+        return RESEND_INTERVAL;
+    const int64_t timeout = SmoothedRoundTrip + 4 * RoundTripVariation;
+    return timeout < RESEND_INTERVAL ? RESEND_INTERVAL : timeout > MAX_RESEND_INTERVAL ? MAX_RESEND_INTERVAL : timeout;
+}
+
+void LoopbackMatchTransport::MeasureRoundTrip(int64_t sample)
+{
+    // The smoothed round trip and its mean deviation, weighted 1/8 and 1/4.
+    if (SmoothedRoundTrip < 0)
+    {
+        SmoothedRoundTrip = sample;
+        RoundTripVariation = sample / 2;
+    }
+    else
+    {
+        const int64_t deviation = sample > SmoothedRoundTrip ? sample - SmoothedRoundTrip : SmoothedRoundTrip - sample;
+        RoundTripVariation += (deviation - RoundTripVariation) / 4;
+        SmoothedRoundTrip += (sample - SmoothedRoundTrip) / 8;
+    }
+    ResendTimeout.store(ComputeResendTimeout());
 }
 
 uint32_t LoopbackMatchTransport::CookieFor(const sockaddr_in& address) const
@@ -494,25 +646,25 @@ void LoopbackMatchTransport::PublishLobby(bool owner, const char16_t* peerName, 
         std::memcpy(lobby.Members[ELOBBYMEMBERID_PEER].Name, peerName, sizeof(lobby.Members[0].Name));
     Engine->SetLobby(lobby);
     if (announce)
-        Post(MPEVENT_LOBBY_UPDATED, {});
+        Post(MPEVENT_LOBBY_UPDATED);
 }
 
 void LoopbackMatchTransport::EndGame(uint32_t reason, bool tellPeer)
 {
     if (tellPeer && HasPeer)
     {
-        std::vector<uint8_t> r;
+        Body r;
         PutU32(r, reason);
-        SendControl(WIRE_BYE, r.data(), 4);
+        SendControl(WIRE_BYE, r.Data, r.Size);
     }
     CloseSocket();
     InLobby = false;
     AutoMatching = false;
     EntityCache.clear();
     CachePosition.assign(4096, -1);
-    std::vector<uint8_t> v;
+    Body v;
     PutU32(v, reason);
-    Post(MPEVENT_DISCONNECTED, v);
+    Post(MPEVENT_DISCONNECTED, v.Data, v.Size);
 }
 
 void LoopbackMatchTransport::ConnectForTest(bool host)
@@ -565,9 +717,9 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
                 NameToUnits(Peer->GCPlayerName, name, 32);
                 PublishLobby(true, name, false);
             }
-            std::vector<uint8_t> v;
+            Body v;
             PutU32(v, REMOTE_PEER);
-            Post(MPEVENT_PLAYER_CONNECTED, v);
+            Post(MPEVENT_PLAYER_CONNECTED, v.Data, v.Size);
             SendEntityCache();
         }
         else
@@ -583,10 +735,11 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
     {
         if (length < 4 + sizeof(MPMethodCall) + 1)
             break;
-        std::vector<uint8_t> body{BODY_METHOD};
+        Body body;
+        body.push_back(BODY_METHOD);
         PutI64(body, LastFrameTime);  // the receiver stamps its own time
-        body.insert(body.end(), p + 4, p + 4 + sizeof(MPMethodCall));
-        SendData(p[4 + sizeof(MPMethodCall)] != 0, true, std::move(body));
+        body.Append(p + 4, sizeof(MPMethodCall));
+        SendData(p[4 + sizeof(MPMethodCall)] != 0, true, body.Data, body.Size);
         break;
     }
     case MPCOMMAND_CHAT:
@@ -599,9 +752,11 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
         const uint8_t flag = p[4 + 2 * units];
         if (units > MAX_CHAT_UNITS)
             units = MAX_CHAT_UNITS;  // the received text is at most 328 bytes with its terminator
-        std::vector<uint8_t> body{BODY_CHAT, flag, uint8_t(units & 0xFF), uint8_t(units >> 8)};
-        body.insert(body.end(), p + 4, p + 4 + 2 * units);
-        SendData(true, false, std::move(body));
+        const uint8_t head[4] = {BODY_CHAT, flag, uint8_t(units & 0xFF), uint8_t(units >> 8)};
+        Body body;
+        body.Append(head, 4);
+        body.Append(p + 4, 2 * units);
+        SendData(true, false, body.Data, body.Size);
         break;
     }
     case MPCOMMAND_ENTITY_UPDATES:
@@ -619,14 +774,14 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
             LastFrameTime = GetI64(p);
             if (IsHost && HasPeer)
             {
-                std::vector<uint8_t> body{BODY_FRAME};
+                Body body;
+                body.push_back(BODY_FRAME);
                 PutI64(body, LastFrameTime);
                 // Behind the frame's records in the same ordered stream.
-                SendData(true, false, std::move(body));
+                SendData(true, false, body.Data, body.Size);
                 if (LogSteps)
-                    GameConsole::Print(0, 7, "Multiplayer: step %lld sent with %u records at %lld",
-                                       static_cast<long long>(LastFrameTime), StepRecords,
-                                       static_cast<long long>(Now()));
+                    LogLater("Multiplayer: step %lld sent with %u records at %lld",
+                             static_cast<long long>(LastFrameTime), StepRecords, static_cast<long long>(Now()));
                 StepRecords = 0;
             }
         }
@@ -652,7 +807,7 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
             EndGame(0, true);
         if (Engine)
             Engine->SetLobby(LobbyData());
-        Post(MPEVENT_LOBBY_UPDATED, {});
+        Post(MPEVENT_LOBBY_UPDATED);
         break;
     default:
         // Entity updates, player synchronisation, network parameters and the
@@ -665,6 +820,17 @@ void LoopbackMatchTransport::OnCommand(uint32_t type, const uint8_t* p, uint32_t
 
 void LoopbackMatchTransport::Poll()
 {
+    if (!PriorityRaised)
+    {
+        PriorityRaised = true;
+        const int raised = RaiseThreadPriority();
+        if (raised == 1)
+            GameConsole::Print(0, 7, "Multiplayer: the worker runs at nice %d (the real-time class is not permitted here)",
+                               TRANSPORT_NICE);
+        else if (raised == 0)
+            GameConsole::Print(0, 7, "Multiplayer: the worker keeps the default priority (nice %d not permitted here)",
+                               TRANSPORT_NICE);
+    }
     // A few rounds of reading and handling, so that a flood of datagrams
     // neither fills the receive queue nor keeps the worker from its commands.
     // A closing engine reads nothing more: its stop waits for no peer.
@@ -696,9 +862,9 @@ void LoopbackMatchTransport::Poll()
             }
             else
             {
-                std::vector<uint8_t> v;
+                Body v;
                 PutU32(v, NETERROR_TIMEOUT);
-                Post(MPEVENT_GAME_JOINED, v);
+                Post(MPEVENT_GAME_JOINED, v.Data, v.Size);
             }
         }
     }
@@ -731,9 +897,9 @@ void LoopbackMatchTransport::CheckPeer(int64_t now)
     if (silence >= STALL_AFTER && !Stalled)
     {
         Stalled = true;
-        std::vector<uint8_t> v;
+        Body v;
         PutU32(v, REMOTE_PEER);
-        Post(MPEVENT_PLAYER_STALL, v);
+        Post(MPEVENT_PLAYER_STALL, v.Data, v.Size);
     }
 }
 
@@ -753,10 +919,10 @@ void LoopbackMatchTransport::DropPeer(uint32_t reason)
     Peer = nullptr;
     JoinAsked = false;
     PublishLobby(true, nullptr, InLobby);
-    std::vector<uint8_t> v;
+    Body v;
     PutU32(v, REMOTE_PEER);
     PutU32(v, reason);
-    Post(MPEVENT_PLAYER_DISCONNECTED, v);
+    Post(MPEVENT_PLAYER_DISCONNECTED, v.Data, v.Size);
 }
 
 uint32_t LoopbackMatchTransport::ReceiveDatagrams(uint32_t limit)
@@ -823,26 +989,25 @@ void LoopbackMatchTransport::HandleStranger(const uint8_t* p, uint32_t length, c
     if (version != PROTOCOL_VERSION)
     {
         LogDrop("Multiplayer: refused a join of protocol version %u (this is %u)", version, PROTOCOL_VERSION);
-        std::vector<uint8_t> refuse(MAGIC, MAGIC + 4);
-        refuse.push_back(WIRE_REFUSE);
-        SendTo(from, refuse);
+        const uint8_t refuse[HEADER] = {MAGIC[0], MAGIC[1], MAGIC[2], MAGIC[3], WIRE_REFUSE};
+        SendTo(from, refuse, HEADER);
         return;
     }
     const uint32_t cookie = CookieFor(from);
     if (GetU32(p + 7) != cookie)
     {
         // The joiner proves it receives at its address before it gets a place.
-        std::vector<uint8_t> challenge(MAGIC, MAGIC + 4);
+        Bytes<HEADER + 4> challenge;
+        challenge.Append(MAGIC, 4);
         challenge.push_back(WIRE_CHALLENGE);
         PutU32(challenge, cookie);
-        SendTo(from, challenge);
+        SendTo(from, challenge.Data, challenge.Size);
         return;
     }
     if (Peer)
     {
-        std::vector<uint8_t> refuse(MAGIC, MAGIC + 4);
-        refuse.push_back(WIRE_REFUSE);
-        SendTo(from, refuse);
+        const uint8_t refuse[HEADER] = {MAGIC[0], MAGIC[1], MAGIC[2], MAGIC[3], WIRE_REFUSE};
+        SendTo(from, refuse, HEADER);
         return;
     }
     PeerAddress = from;
@@ -885,9 +1050,9 @@ bool LoopbackMatchTransport::HandlePacket(const uint8_t* p, uint32_t length)
         if (Stalled)
         {
             Stalled = false;
-            std::vector<uint8_t> v;
+            Body v;
             PutU32(v, REMOTE_PEER);
-            Post(MPEVENT_PLAYER_RESUME, v);
+            Post(MPEVENT_PLAYER_RESUME, v.Data, v.Size);
         }
     }
     switch (kind)
@@ -908,13 +1073,13 @@ bool LoopbackMatchTransport::HandlePacket(const uint8_t* p, uint32_t length)
             return true;  // a repeated request while the game decides
         JoinAsked = true;
         Peer->GCPlayerName = NameFrom(body + 6, size - 6);
-        std::vector<uint8_t> v;
+        Body v;
         if (InLobby)
-            Post(MPEVENT_LOBBY_JOIN_REQUESTED, v);
+            Post(MPEVENT_LOBBY_JOIN_REQUESTED, v.Data, v.Size);
         else
         {
             PutU32(v, REMOTE_PEER);
-            Post(MPEVENT_JOIN_REQUEST, v);
+            Post(MPEVENT_JOIN_REQUEST, v.Data, v.Size);
         }
         return true;
     }
@@ -938,13 +1103,14 @@ bool LoopbackMatchTransport::HandlePacket(const uint8_t* p, uint32_t length)
         char16_t hostName[32];
         NameToUnits(Peer ? Peer->GCPlayerName : std::string(), hostName, 32);
         PublishLobby(false, hostName, false);
-        std::vector<uint8_t> v;
+        Body v;
         PutU32(v, NETERROR_OK);
-        Post(MPEVENT_GAME_JOINED, v);
-        std::vector<uint8_t> w;
+        Post(MPEVENT_GAME_JOINED, v.Data, v.Size);
+        Body w;
         PutU32(w, REMOTE_PEER);
-        Post(MPEVENT_PLAYER_CONNECTED, w);
-        SendData(true, false, {BODY_READY});
+        Post(MPEVENT_PLAYER_CONNECTED, w.Data, w.Size);
+        const uint8_t ready = BODY_READY;
+        SendData(true, false, &ready, 1);
         return true;
     }
     case WIRE_REFUSE:
@@ -952,9 +1118,9 @@ bool LoopbackMatchTransport::HandlePacket(const uint8_t* p, uint32_t length)
         if (IsHost || !Joining)
             return true;
         CloseSocket();
-        std::vector<uint8_t> v;
+        Body v;
         PutU32(v, NETERROR_REJECTED);
-        Post(InLobby ? MPEVENT_LOBBY_ERROR : MPEVENT_GAME_JOINED, v);
+        Post(InLobby ? MPEVENT_LOBBY_ERROR : MPEVENT_GAME_JOINED, v.Data, v.Size);
         return true;
     }
     case WIRE_CHALLENGE:
@@ -985,22 +1151,49 @@ bool LoopbackMatchTransport::HandlePacket(const uint8_t* p, uint32_t length)
         if (size < 4)
             break;
         const uint32_t next = GetU32(body);
+        const int64_t now = Now();
         uint32_t methods = 0;
         bool progress = false;
-        while (!Unacked.empty() && SeqBefore(Unacked.front().Seq, next) && SeqBefore(Unacked.front().Seq, NextSendSeq))
+        int64_t roundTrip = -1;
+        while (UnackedCount && SeqBefore(Unacked(0).Seq, next) && SeqBefore(Unacked(0).Seq, NextSendSeq))
         {
-            methods += Unacked.front().Methods;
-            Unacked.pop_front();
+            // Sent once: the acknowledgement's delay is a round trip (the
+            // oldest one it covers, the longest the peer took to answer).
+            if (!Unacked(0).Resent && roundTrip < 0)
+                roundTrip = now - Unacked(0).SentAt;
+            methods += Unacked(0).Methods;
+            PopUnacked();
             progress = true;
         }
+        if (roundTrip >= 0)
+            MeasureRoundTrip(roundTrip);
         if (progress)
-            ResendInterval = RESEND_INTERVAL;
+        {
+            ResendInterval = ComputeResendTimeout();
+            // After a timeout the peer acknowledged the resent datagram but
+            // not those sent before the timeout: it dropped them behind the
+            // lost one, and they go again now, in order.
+            if (RecoverySince >= 0)
+            {
+                for (uint32_t i = 0; i < UnackedCount; ++i)
+                {
+                    Pending& pending = Unacked(i);
+                    if (pending.SentAt >= RecoverySince)
+                        break;
+                    pending.SentAt = now;
+                    pending.Resent = true;
+                    Resends.fetch_add(1);
+                    SendRaw(pending.Datagram, pending.Length);
+                }
+                RecoverySince = -1;
+            }
+        }
         if (methods)
         {
-            std::vector<uint8_t> v;
+            Body v;
             PutU32(v, REMOTE_PEER);
             PutU32(v, methods);
-            Post(MPEVENT_RELIABLE_ACK, v);
+            Post(MPEVENT_RELIABLE_ACK, v.Data, v.Size);
         }
         return true;
     }
@@ -1057,27 +1250,27 @@ void LoopbackMatchTransport::HandleMessage(const uint8_t* p, uint32_t length)
         uint32_t nameUnits = 0;
         while (name[nameUnits])
             ++nameUnits;
-        std::vector<uint8_t> v;
+        Body v;
         PutU32(v, ECHATENTRYTYPE_PEER_MSG);
         PutU32(v, 2 * (nameUnits + 1));
         PutU32(v, 2 * (units + 1));
         for (uint32_t i = 0; i <= nameUnits; ++i)
             v.push_back(uint8_t(name[i] & 0xFF)), v.push_back(uint8_t(name[i] >> 8));
-        v.insert(v.end(), p + 4, p + 4 + 2 * units);
+        v.Append(p + 4, 2 * units);
         v.push_back(0), v.push_back(0);
         v.push_back(p[1]);
-        Post(MPEVENT_CHAT, v);
+        Post(MPEVENT_CHAT, v.Data, v.Size);
         return;
     }
     case BODY_METHOD:
     {
         if (length != 1 + 8 + sizeof(MPMethodCall))
             break;
-        std::vector<uint8_t> v;
+        Body v;
         PutU32(v, REMOTE_PEER);
         PutI64(v, LocalNetworkTime());
-        v.insert(v.end(), p + 9, p + length);
-        Post(MPEVENT_METHOD_CALL, v);
+        v.Append(p + 9, length - 9);
+        Post(MPEVENT_METHOD_CALL, v.Data, v.Size);
         return;
     }
     case BODY_ENTITY:
@@ -1094,22 +1287,22 @@ void LoopbackMatchTransport::HandleMessage(const uint8_t* p, uint32_t length)
         // The server's frames in this side's network clock: the time the
         // frame arrived, as its records were stamped.
         if (LogSteps)
-            GameConsole::Print(0, 7, "Multiplayer: step %lld arrived with %u records at %lld",
-                               static_cast<long long>(GetI64(p + 1)), StepRecords, static_cast<long long>(Now()));
+            LogLater("Multiplayer: step %lld arrived with %u records at %lld", static_cast<long long>(GetI64(p + 1)),
+                     StepRecords, static_cast<long long>(Now()));
         StepRecords = 0;
-        std::vector<uint8_t> v;
+        Body v;
         PutI64(v, LastServerFrameTime);
         LastServerFrameTime = LocalNetworkTime();
         PutI64(v, LastServerFrameTime);
-        Post(MPEVENT_SERVER_FRAME_TIME, v);
+        Post(MPEVENT_SERVER_FRAME_TIME, v.Data, v.Size);
         return;
     }
     case BODY_READY:
         if (length == 1 && IsHost)
         {
-            std::vector<uint8_t> v;
+            Body v;
             PutU32(v, REMOTE_PEER);
-            Post(MPEVENT_PLAYER_READY, v);
+            Post(MPEVENT_PLAYER_READY, v.Data, v.Size);
         }
         return;
     default:
@@ -1135,8 +1328,6 @@ void LoopbackMatchTransport::SendEntityRecord(const EntityUpdateRecord& record)
     if (mid >= 4096 || record.PropertyData.PropNum < 0 ||
         record.PropertyData.PropNum > int32_t(MAX_ENTITY_MULTIPLAYER_PROPS))
         return;
-    if (CachePosition.size() != 4096)
-        CachePosition.assign(4096, -1);
     auto cached = CachePosition[mid] >= 0 ? EntityCache.begin() + CachePosition[mid] : EntityCache.end();
     if (record.NeedsDestruction())
     {
@@ -1173,9 +1364,9 @@ void LoopbackMatchTransport::SendEntityRecord(const EntityUpdateRecord& record)
     // Destroyed on both sides (or never seen by a peer): the id may be reused.
     if (record.NeedsDestruction() && mid < 3072)
     {
-        std::vector<uint8_t> v;
+        Body v;
         PutU32(v, mid);
-        Post(MPEVENT_RELEASE_ID, v);
+        Post(MPEVENT_RELEASE_ID, v.Data, v.Size);
     }
 }
 
@@ -1197,11 +1388,12 @@ void LoopbackMatchTransport::SendToPeer(const EntityUpdateRecord& record, uint64
     }
     wire.Time = 0;
     ++StepRecords;
-    std::vector<uint8_t> body;
-    body.reserve(1 + ENTITY_WIRE_FIXED + sizeof(wire.TemplateGUID) + 2 + sizeof(wire.PropertyData.Data));
+    static_assert(1 + ENTITY_WIRE_FIXED + sizeof(wire.TemplateGUID) + 2 + sizeof(wire.PropertyData.Data) <= MAX_BODY,
+                  "an entity record's body fits in a Body");
+    Body body;
     body.push_back(BODY_ENTITY);
     PutEntityRecord(body, wire);
-    SendData(true, false, std::move(body));
+    SendData(true, false, body.Data, body.Size);
 }
 
 void LoopbackMatchTransport::SendEntityCache()
@@ -1221,7 +1413,24 @@ void LoopbackMatchTransport::ReceiveEntityRecord(const uint8_t* body, uint32_t l
     }
     record.Time = LocalNetworkTime();
     ++StepRecords;
-    PostEvent(MPEVENT_ENTITY_UPDATE, &record, sizeof(record));
+    Bytes<8 + MAX_DATAGRAM> compact;
+    PutI64(compact, record.Time);
+    compact.Append(body, length);
+    PostEvent(MPEVENT_ENTITY_UPDATE, &record, sizeof(record), compact.Data, compact.Size);
+}
+
+bool LoopbackMatchTransport::ExpandHeld(const uint8_t* compact, uint32_t length, uint32_t& type, uint8_t* out,
+                                        uint32_t& outLength)
+{
+    static_assert(sizeof(EntityUpdateRecord) <= MAX_EXPANDED_EVENT, "an entity record expands in place");
+    EntityUpdateRecord record;
+    if (length < 8 || !GetEntityRecord(compact + 8, length - 8, record))
+        return false;  // checked as it arrived
+    record.Time = GetI64(compact);
+    type = MPEVENT_ENTITY_UPDATE;
+    std::memcpy(out, static_cast<const void*>(&record), sizeof(record));
+    outLength = sizeof(record);
+    return true;
 }
 
 // ---- The host's session.

@@ -10,18 +10,40 @@
 // place. Messages travel several to a datagram (as many as fit in
 // MAX_DATAGRAM); reliable datagrams carry a sequence number, are delivered
 // in order, acknowledged cumulatively and sent within a window of datagrams
-// in flight; unacknowledged ones are resent after a timeout that doubles with
-// each resend. A peer heard from by no datagram for PEER_TIMEOUT is dropped
+// in flight. The resend timeout follows the measured round trip (a loaded
+// machine answers late without losing anything): at a timeout only the
+// oldest unacknowledged datagram goes again and the timeout doubles; the
+// ones sent before it follow when its acknowledgement shows the peer still
+// misses them. A peer heard from by no datagram for PEER_TIMEOUT is dropped
 // as if it had said goodbye (both sides send a keepalive while idle). Entity
 // records travel without the unused part of their property data. Worker
 // thread only, except construction and the test hooks before Start.
+//
+// The worker does not wait for its timer to read: it sleeps in poll on the
+// socket and the engine's wake descriptor, so a datagram is read, handled
+// and acknowledged within one scheduling of the worker. The worker runs in
+// the real-time class (round robin at TRANSPORT_REALTIME_PRIORITY), or at
+// nice TRANSPORT_NICE, as far as the host permits: it takes little time, and
+// while it waits for a processor behind the game's own threads the peer
+// waits for its acknowledgements and resends. A nice value alone is not
+// enough where the kernel groups processes by session: it orders threads
+// only within the session's group, and a loaded machine kept a woken worker
+// from running for up to a second.
+//
+// Nothing on the worker's steady path allocates or takes a lock another
+// thread holds for more than a copy: datagrams are built in fixed buffers,
+// reliable messages wait in a preallocated ring and reliable datagrams in
+// flight in fixed slots, events the full event queue has no room for wait in
+// a preallocated ring (MultiplayerTransport), and the session's log lines go
+// to the game thread through a ring of fixed lines. A thread of the game's
+// priority that is preempted, or that allocates at length, so never holds
+// up receiving and acknowledging.
 #pragma once
 
 #include <netinet/in.h>
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -67,7 +89,10 @@ class LoopbackMatchTransport : public MultiplayerTransport
 {
 public:
     typedef std::function<int64_t()> Clock;  // microseconds
-    static constexpr int64_t RESEND_INTERVAL = 100000;  // the first resend; doubles up to MAX_RESEND_INTERVAL
+    // The resend timeout: the measured round trip plus four times its
+    // variation, at least RESEND_INTERVAL; each timeout in a row doubles it
+    // up to MAX_RESEND_INTERVAL.
+    static constexpr int64_t RESEND_INTERVAL = 100000;
     static constexpr int64_t MAX_RESEND_INTERVAL = 1600000;
     static constexpr int64_t JOIN_TIMEOUT = 5000000;
     static constexpr int64_t PEER_TIMEOUT = 5000000;  // silence after which a peer is dropped
@@ -75,7 +100,13 @@ public:
     static constexpr int64_t KEEPALIVE_INTERVAL = 250000;
     static const uint32_t MAX_DATAGRAM = 1400;
     static const uint32_t SEND_WINDOW = 32;  // reliable datagrams in flight
+    // Reliable messages waiting for room in the window; a peer that leaves
+    // this much unacknowledged is dropped (a silent one goes at PEER_TIMEOUT
+    // long before).
+    static const uint32_t RELIABLE_QUEUE_BYTES = 4 * 1024 * 1024;
     static const uint16_t PROTOCOL_VERSION = 2;
+    static constexpr int TRANSPORT_NICE = -10;
+    static constexpr int TRANSPORT_REALTIME_PRIORITY = 1;  // the lowest real-time priority
 
     // configuredPort: what LobbyAutoMatch joins or hosts; playerName: the
     // local member's lobby and chat name. Without a clock the monotonic one.
@@ -85,6 +116,8 @@ public:
     void OnCommand(uint32_t type, const uint8_t* payload, uint32_t length) override;
     void Poll() override;
     void Shutdown() override;
+    void PrintDeferredLog() override;
+    int GetWakeDescriptor() const override { return Socket; }
 
     // The receiver's network time (microseconds) stamped on received entity
     // updates and method calls: when they fall due. Without one, the engine
@@ -106,41 +139,49 @@ public:
     // datagrams resent, and datagrams the kernel dropped for want of room in
     // this socket's receive buffer.
     uint64_t GetDatagramsSent() const { return DatagramsSent.load(); }
+    // The resend timeout (microseconds) before any timeout in a row, as of
+    // the latest acknowledgement.
+    int64_t GetResendTimeout() const { return ResendTimeout.load(); }
     uint64_t GetResends() const { return Resends.load(); }
     uint32_t GetKernelDrops() const { return KernelDrops.load(); }
     // The host's session log: each network step as the server sends it and
     // as the client receives it (the server's frame time, the entity records
     // of the step, the monotonic time in microseconds, which both processes
-    // on one machine share), and the counters as the session ends.
+    // on one machine share), and the counters as the session ends. The step
+    // lines are printed by the game thread (PrintDeferredLog): the worker
+    // never waits for the console, whose posters run at the game's priority.
     bool LogSteps = false;
 
 private:
+    // A reliable datagram in flight, in its fixed slot.
     struct Pending
     {
         uint32_t Seq;
         int64_t SentAt;
         uint32_t Methods;  // reliable method calls it carries
-        std::vector<uint8_t> Datagram;
+        bool Resent;       // its acknowledgement measures no round trip
+        uint32_t Length;
+        uint8_t Datagram[MAX_DATAGRAM];
     };
-    struct Outgoing
-    {
-        bool CountsAsMethod;
-        std::vector<uint8_t> Body;
-    };
+    // The slots in flight, oldest first.
+    Pending& Unacked(uint32_t i) { return Window[(WindowStart + i) % SEND_WINDOW]; }
+    void PopUnacked();
 
     bool Bind(uint32_t port);
     void CloseSocket();
     void Host(uint32_t port, bool lobby);
     void Join(const char* host, uint32_t port, bool lobby);
-    void SendRaw(const std::vector<uint8_t>& datagram);
-    void SendTo(const sockaddr_in& to, const std::vector<uint8_t>& datagram);
+    void SendRaw(const uint8_t* datagram, uint32_t length);
+    void SendTo(const sockaddr_in& to, const uint8_t* datagram, uint32_t length);
     void SendControl(uint8_t kind, const void* body = nullptr, uint32_t length = 0);
     void SendJoin();
     // Queues one message; Flush packs the queued messages into datagrams.
-    void SendData(bool reliable, bool countsAsMethod, std::vector<uint8_t> body);
+    void SendData(bool reliable, bool countsAsMethod, const uint8_t* body, uint32_t length);
     void Flush();
     void ResetChannel();
     void Resend(int64_t now);
+    void MeasureRoundTrip(int64_t sample);
+    int64_t ComputeResendTimeout() const;
     void CheckPeer(int64_t now);
     // The peer is gone without a goodbye (silence), or said goodbye: the
     // host frees the participant's place, a guest's game ends.
@@ -152,6 +193,8 @@ private:
     // Console errors for dropped packets, at most a few a second (a flood
     // costs no more than that), with the number left out.
     void LogDrop(const char* format, uint32_t a, uint32_t b = 0);
+    // A line for PrintDeferredLog (at most MAX_DEFERRED_LINES wait).
+    void LogLater(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void DrainReceiveQueue();
     // The messages of a data datagram, in order; false when malformed.
     bool HandleData(const uint8_t* messages, uint32_t length);
@@ -160,7 +203,7 @@ private:
     // Lobby games announce each change (event 24); plain games only keep the
     // names current for the chat.
     void PublishLobby(bool owner, const char16_t* peerName, bool announce = true);
-    void Post(uint32_t type, const std::vector<uint8_t>& payload);
+    void Post(uint32_t type, const void* payload = nullptr, uint32_t length = 0);
     // Server: keeps the entity's latest whole state for late joiners, sends
     // the record to the peer (packed to the dirty properties) and reports a
     // destroyed dynamic id as free again.
@@ -169,12 +212,28 @@ private:
     // Server: a joining peer gets every live entity as just created.
     void SendEntityCache();
     void ReceiveEntityRecord(const uint8_t* body, uint32_t length);
+    // A held entity record: its network time (8 bytes) and its wire form,
+    // a tenth of the event's size, so that a long frame of the game's
+    // holds ten times as many steps before the worker waits for it.
+    bool ExpandHeld(const uint8_t* compact, uint32_t length, uint32_t& type, uint8_t* out,
+                    uint32_t& outLength) override;
     int64_t LocalNetworkTime();
 
     uint32_t ConfiguredPort;
     std::string PlayerName;
     Clock Now;
     int Socket = -1;
+    bool PriorityRaised = false;  // the worker's, at its first poll
+    // The session's log lines on their way to the game thread: the worker
+    // writes a line at DeferredEnd, the game thread prints from
+    // DeferredStart; neither waits for the other (a full ring loses lines,
+    // counted).
+    static const uint32_t MAX_DEFERRED_LINES = 4096;
+    static const uint32_t DEFERRED_LINE_BYTES = 128;
+    std::vector<char> DeferredLines;  // MAX_DEFERRED_LINES lines, allocated once
+    std::atomic<uint32_t> DeferredStart{0};
+    std::atomic<uint32_t> DeferredEnd{0};
+    std::atomic<uint32_t> DeferredLinesLost{0};
     uint16_t BoundPort = 0;
     sockaddr_in PeerAddress{};
     bool HasPeer = false;
@@ -193,10 +252,22 @@ private:
     uint32_t NextSendSeq = 0;
     uint32_t ExpectedSeq = 0;
     bool AckDue = false;
-    std::deque<Pending> Unacked;
-    std::deque<Outgoing> ReliableQueue;
-    std::vector<uint8_t> UnreliableBatch;  // messages of the datagram being filled
+    std::vector<Pending> Window;  // SEND_WINDOW slots, allocated once
+    uint32_t WindowStart = 0;
+    uint32_t UnackedCount = 0;
+    // Reliable messages not yet in a datagram: record type 1 for a message,
+    // 2 for one that counts as a method call (0 marks the ring's wrap).
+    MessageQueue ReliableQueue;
+    uint32_t ReliableQueued = 0;
+    uint8_t UnreliableBatch[MAX_DATAGRAM];  // messages of the datagram being filled
+    uint32_t UnreliableLength = 0;
     int64_t ResendInterval = RESEND_INTERVAL;
+    int64_t SmoothedRoundTrip = -1;  // -1 before the first measurement
+    int64_t RoundTripVariation = 0;
+    // The latest timeout, while what was sent before it waits to be
+    // acknowledged or sent again; -1 when none.
+    int64_t RecoverySince = -1;
+    std::atomic<int64_t> ResendTimeout{RESEND_INTERVAL};  // for checks
     int64_t PeerSince = 0;  // when the peer record was made
     int64_t LastHeard = 0;  // the latest datagram from the peer
     int64_t LastSent = 0;   // the latest datagram to the peer

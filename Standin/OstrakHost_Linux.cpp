@@ -60,6 +60,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -133,10 +134,31 @@ public:
     };
     using OstrakGameThread::OstrakGameThread;
     void SetGamepad(GamepadUse gamepad) { Gamepad = gamepad; }
+    // The drawing context is still being made when the thread starts: the
+    // engine waits for it (and for its largest drawable, which the view's
+    // size must fit) before it starts. Set before the thread starts.
+    void SetPendingDevice(std::shared_future<unsigned> largest, unsigned width, unsigned height)
+    {
+        PendingDevice = std::move(largest);
+        ViewWidth = width;
+        ViewHeight = height;
+    }
+    // The view's size turned out larger than the pending device draws: the
+    // engine did not start.
+    bool IsSizeRefused() const { return SizeRefused.load(std::memory_order_acquire); }
 
 protected:
     bool InitEngine() override
     {
+        if (PendingDevice.valid())
+        {
+            const unsigned largest = PendingDevice.get();
+            if (largest != 0 && (ViewWidth > largest || ViewHeight > largest))
+            {
+                SizeRefused.store(true, std::memory_order_release);
+                return false;
+            }
+        }
         if (!OstrakGameThread::InitEngine())
             return false;
         if (Gamepad == GAMEPAD_AND_TOUCH)
@@ -156,6 +178,9 @@ protected:
 
 private:
     GamepadUse Gamepad = NO_GAMEPAD;  // set before the thread starts
+    std::shared_future<unsigned> PendingDevice;
+    unsigned ViewWidth = 0, ViewHeight = 0;
+    std::atomic<bool> SizeRefused{false};
 };
 
 HostGameThread gOstrakGameThread(&gOstrakEngineConfig, &gOstrakGameDelegate);
@@ -649,12 +674,12 @@ void InstallSignalHandlers()
 // once the run is to end (a close signal, the window's close, the run's
 // limit) and the game's thread has been inside one script call, taking no
 // message and finishing no frame, for a second: at once when it was held
-// that long already, so a held run ends within a second of its end. A
-// thread that answers is closing (the game saves on its pause), and one
-// outside any script (still starting the game, or in a long frame on a
-// loaded machine) is busy: either has half a minute to finish. Profiles are
-// written beside their files and renamed over them, so those already
-// written stay whole.
+// that long already, so a held run ends within a second of its end. Once
+// the run ends (a close signal, the main loop's end), a thread that answers
+// is closing (the game saves on its pause), and one outside any script
+// (still starting the game, or in a long frame on a loaded machine) is busy:
+// either has half a minute to finish. Profiles are written beside their
+// files and renamed over them, so those already written stay whole.
 class CloseDeadline
 {
 public:
@@ -723,7 +748,11 @@ private:
             const bool held = heldSeconds >= ANSWER_SECONDS;
             const double runEnd = RunEnd.load(std::memory_order_acquire);
             const double frameRunEnd = FrameRunEnd.load(std::memory_order_acquire);
-            if (gCloseSignal || (runEnd > 0.0 && now >= runEnd) ||
+            // The run's limit ends a held thread only: a busy one goes on
+            // until the main loop ends the run (Arm), which waits for the
+            // events still due, so that a loaded machine's slow start is
+            // not cut short by a limit that came during it.
+            if (gCloseSignal || (runEnd > 0.0 && now >= runEnd && held) ||
                 (frameRunEnd > 0.0 && now >= frameRunEnd && heldSeconds >= FRAME_LIMIT_HELD_SECONDS))
                 SetMoment(now);
             const double moment = Moment.load(std::memory_order_acquire);
@@ -769,9 +798,16 @@ struct HostWindow
     {
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // The window is an X11 one (EGL draws into it): a display SDL cannot
+        // open is said as such, not met with another video driver's window
+        // (SDL's offscreen one) that has no X11 window. SDL_VIDEODRIVER in
+        // the environment still chooses.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         {
-            std::fprintf(stderr, "Ostrak: no window (%s); running headless\n", SDL_GetError());
+            const char* display = std::getenv("DISPLAY");
+            std::fprintf(stderr, "Ostrak: no window on the X display %s (%s); running headless\n",
+                         display ? display : "", SDL_GetError());
             return false;
         }
         Window = SDL_CreateWindow("Ostrak", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(width),
@@ -1107,10 +1143,9 @@ bool IsWritableFolder(const std::string& path)
 }
 
 // The view size fits the drawing context's largest framebuffer (a larger
-// one could not be drawn into at all).
-bool FitsTheDevice(const HostOptions& options)
+// one could not be drawn into at all); 0 is no limit known.
+bool FitsTheDevice(const HostOptions& options, unsigned largest)
 {
-    const unsigned largest = EGLContextStandin::GetMaxDrawableSize();
     if (largest == 0 || (options.Width <= largest && options.Height <= largest))
         return true;
     std::fprintf(stderr, "--size %ux%u is larger than the %s device draws (at most %ux%u)\n", options.Width,
@@ -1233,11 +1268,16 @@ int main(int argc, char** argv)
                                                 (!options.ScreenshotDirectory.empty() && options.ScreenshotEvery == 1));
     }
     const bool metal = options.Device == "metal";
-    if ((gles || metal) && !FitsTheDevice(options))
+    // Making the drawing context loads Mesa's rasteriser with LLVM, about
+    // half a second of the start-up: it runs beside the rest of the host's
+    // start and the game thread's first second. When it is done by the time
+    // the game thread would start, the view's size is checked here;
+    // otherwise the engine waits for it and checks it before it starts.
+    std::shared_future<unsigned> largestDrawable;
+    if (gles || metal)
     {
-        if (messageLog)
-            std::fclose(messageLog);
-        return 2;
+        largestDrawable =
+            std::async(std::launch::async, []() { return EGLContextStandin::GetMaxDrawableSize(); }).share();
     }
     if (metal)
     {
@@ -1309,6 +1349,17 @@ int main(int argc, char** argv)
 
     // The configuration object and the delegate outlive the game thread's run.
     HostGameThread& thread = gOstrakGameThread;
+    if (largestDrawable.valid())
+    {
+        if (largestDrawable.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            thread.SetPendingDevice(largestDrawable, options.Width, options.Height);
+        else if (!FitsTheDevice(options, largestDrawable.get()))
+        {
+            if (messageLog)
+                std::fclose(messageLog);
+            return 2;
+        }
+    }
     GameThread::SetCurrent(&thread);
     thread.SetGamepad(options.Gamepad == 2   ? HostGameThread::GAMEPAD_ONLY
                       : options.Gamepad == 1 ? HostGameThread::GAMEPAD_AND_TOUCH
@@ -1370,11 +1421,12 @@ int main(int argc, char** argv)
     std::vector<SDL_GameController*> launchControllers;
     const bool launchListens = windowed && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     // A launch whose views are written runs on their clock, a sixtieth of a
-    // second a view, so that every view is written however long writing
-    // takes; otherwise on the wall clock.
+    // second a view from zero, so that every view is written however long
+    // writing takes and its times round alike in every run; otherwise on the
+    // wall clock.
     const bool viewClock = !options.ScreenshotDirectory.empty();
     uint32_t launchViews = 0;
-    const double launchStart = Seconds();
+    const double launchStart = viewClock ? 0.0 : Seconds();
     delegate.applicationDidFinishLaunchingWithOptions(&thread, launchStart);
     size_t launchTap = 0;
     double nextLaunchView = launchStart;
@@ -1521,7 +1573,10 @@ int main(int argc, char** argv)
         }
         GameCenter::RunMainThreadRequests();
         RatePrompt::RunMainThreadRequests();
-        if (!scriptStarted && thread.GetFrameCount() > 0 && !GameInput::IsInputBlocked())
+        // On the game clock the game's input is looked at between its passes
+        // only: a pass running meanwhile may let it go and block it again, and
+        // the script would start a frame early or not as the machine caught it.
+        if (!scriptStarted && (atGate || !gameClock) && thread.GetFrameCount() > 0 && !GameInput::IsInputBlocked())
             scriptStarted = true, playableAt = Seconds();
         if (options.MeasureAfter >= 0.0 && playableAt >= 0.0 && !measured.HasBegun() &&
             Seconds() - playableAt >= options.MeasureAfter)
@@ -1618,7 +1673,18 @@ int main(int argc, char** argv)
     }
     // The close runs on the machine's pace again (the clock goes on from
     // where the play left it) and without the gate, which the close's own
-    // waits would never pass.
+    // waits would never pass. A run that ended as planned first lets the
+    // pass in flight end in lockstep, its frame's sound rendered, however
+    // late the machine lets the game thread get there: the recording ends at
+    // the same frame in every run, a play's own close among them. (A signal
+    // or a failure closes at once.)
+    if (gameClock && !gCloseSignal && !playFailed && !startRefused)
+        for (int waits = 0; waits < 6000 && !thread.HasStopped() && !thread.IsBetweenPasses(); ++waits)
+        {
+            GameCenter::RunMainThreadRequests();
+            RatePrompt::RunMainThreadRequests();
+            thread.WaitForPass(0.005f);
+        }
     if (gameClock)
     {
         thread.SetLockstep(false);
@@ -1682,11 +1748,18 @@ int main(int argc, char** argv)
     }
     // Mesa's rasteriser threads would otherwise live on into the exit and
     // its library teardown; the window surface goes before its window.
+    if (largestDrawable.valid())
+        largestDrawable.wait();
     EGLContextStandin::Shutdown();
     if (windowed)
         window.Close();
     // The game keeps running after a failed start-up, as it does on the
     // device; the host still reports it with its exit code.
+    if (thread.IsSizeRefused())
+    {
+        FitsTheDevice(options, largestDrawable.get());
+        return 2;
+    }
     char startupFailure[256];
     Game::GetStartupFailure(startupFailure, sizeof(startupFailure));
     if (startupFailure[0])

@@ -17,9 +17,10 @@ bash scripts/install-deps.sh
 JOBS=$(nproc)
 WERROR=OFF
 [ "${CI:-}" = "true" ] && WERROR=ON
-# Each test binary runs as this many processes; a test's own failure output
+# Each test binary runs as this many processes, two a core, so that the
+# last of them to end leaves little to wait for; a test's own failure output
 # still shows in full.
-SHARDS=${BRENIL_TEST_SHARDS:-$JOBS}
+SHARDS=${BRENIL_TEST_SHARDS:-$((JOBS * 2))}
 [ "$SHARDS" -lt 2 ] && SHARDS=2
 FUZZ_TOTAL_SECONDS=${BRENIL_FUZZ_TOTAL_SECONDS:-120}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/brenil-ccache}
@@ -60,9 +61,9 @@ ci_flaky=0
 run_tests() {
   local dir=$1; shift
   rm -rf "$dir/test-results" "$dir/test-results-first" "$dir-ctest-rerun.log" "$dir-flaky.txt"
-  # Twice as many slots as cores: a played check spends about half its time
-  # waiting for the next frame of its game clock, while a unit-test shard
-  # keeps a core busy and takes two slots (its PROCESSORS; one on two cores).
+  # Twice as many slots as cores: a played check waits for its host's
+  # threads, its Python and its tools in turn, and a run of its own on each
+  # core would leave them idle in between.
   if (cd "$dir" && ctest -j "$((JOBS * 2))" --output-on-failure "$@") | tee "$dir-ctest.log"; then
     return 0
   fi
@@ -84,6 +85,12 @@ run_tests() {
 # Sanitizer reports need file and line only: line tables instead of full
 # debug information build faster and link smaller binaries.
 LINE_TABLES=(-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
+# Both trees stay at -O0: at -O1 a played check's processor time is about
+# the same (most of it is Mesa's rasteriser, the kernel and the sanitizer's
+# allocator, not the engine's code), the data compiler's run took two thirds
+# of its time, and the whole tree is a build of its own to cache.
+# SanitizersReportEachKindOfFault holds the faults the sanitizers must
+# report at whichever level the tree is built.
 # No precompiled header for the tests here: clang's header records the
 # checkout's path, so a fresh clone would compile every test anew, while
 # without it the compiler cache serves them as it serves the libraries.

@@ -1,5 +1,6 @@
 #include "Engine/Graphics/RenderingDeviceOpenGLES.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "Core/GameConsole.h"
@@ -168,8 +169,16 @@ void RenderingDeviceOpenGLES::UnlockIndexBuffer(DeviceIndexBuffer* buffer)
 void RenderingDeviceOpenGLES::AttachDepthBuffer(uint32_t width, uint32_t height, uint32_t numSamples)
 {
     BR_ASSERT(numSamples==1);
+    if (!DepthRenderBuffer && SpareDepthRenderBuffer && SpareDepthWidth == width && SpareDepthHeight == height)
+    {
+        DepthRenderBuffer = SpareDepthRenderBuffer;
+        StencilRenderBuffer = SpareStencilRenderBuffer;
+        SpareDepthRenderBuffer = SpareStencilRenderBuffer = 0;
+        DepthWidth = width, DepthHeight = height;
+    }
     if (!DepthRenderBuffer)
     {
+        DepthWidth = width, DepthHeight = height;
         GL::GenRenderbuffers(1, &DepthRenderBuffer);
         GL::BindRenderbuffer(GL_RENDERBUFFER, DepthRenderBuffer);
         GL::RenderbufferStorage(GL_RENDERBUFFER, HasPackedDepthStencilExtension ? GL_DEPTH24_STENCIL8_OES : GL_DEPTH_COMPONENT16,
@@ -220,7 +229,7 @@ void RenderingDeviceOpenGLES::CreateRenderTargets()
     if (Settings.EnableFSE)
     {
         BR_ASSERT(!PreFSETexture);
-        PreFSETexture = CreateRenderTargetTexture(TEXTUREFORMAT_A8R8G8B8, sRGB, sceneWidth, sceneHeight);
+        PreFSETexture = TakeTargetTexture(TEXTUREFORMAT_A8R8G8B8, sRGB, sceneWidth, sceneHeight);
         BR_ASSERT(!PreFSEFrameBuffer);
         PreFSEFrameBuffer = CreateFrameBufferForTexture(PreFSETexture);
         AttachDepthBuffer(sceneWidth, sceneHeight, numSamples);
@@ -229,7 +238,7 @@ void RenderingDeviceOpenGLES::CreateRenderTargets()
     }
 
     BR_ASSERT(!PostFSETexture);
-    PostFSETexture = CreateRenderTargetTexture(TEXTUREFORMAT_A8R8G8B8, sRGB, screenWidth, screenHeight);
+    PostFSETexture = TakeTargetTexture(TEXTUREFORMAT_A8R8G8B8, sRGB, screenWidth, screenHeight);
     BR_ASSERT(!PostFSEFrameBuffer);
     PostFSEFrameBuffer = CreateFrameBufferForTexture(PostFSETexture);
     if (!Settings.EnableFSE)
@@ -240,7 +249,7 @@ void RenderingDeviceOpenGLES::CreateRenderTargets()
     if (Settings.EnableFSE || Settings.EnableOutlines)
     {
         BR_ASSERT(!OutlineTexture);
-        OutlineTexture = CreateRenderTargetTexture(TEXTUREFORMAT_A8R8G8B8, sRGB, sceneWidth, sceneHeight);
+        OutlineTexture = TakeTargetTexture(TEXTUREFORMAT_A8R8G8B8, sRGB, sceneWidth, sceneHeight);
         BR_ASSERT(!OutlineFrameBuffer);
         OutlineFrameBuffer = CreateFrameBufferForTexture(OutlineTexture);
         if (FSEActive)
@@ -252,7 +261,7 @@ void RenderingDeviceOpenGLES::CreateRenderTargets()
     for (uint32_t i = 0; i < _countof(GlowTextures); ++i)
     {
         BR_ASSERT(!GlowTextures[i]);
-        GlowTextures[i] = CreateRenderTargetTexture(TEXTUREFORMAT_A8R8G8B8, false, effectWidth, effectHeight);
+        GlowTextures[i] = TakeTargetTexture(TEXTUREFORMAT_A8R8G8B8, false, effectWidth, effectHeight);
         BR_ASSERT(!GlowFrameBuffers[i]);
         GlowFrameBuffers[i] = CreateFrameBufferForTexture(GlowTextures[i]);
         if (gAssertionsEnabled)
@@ -261,7 +270,7 @@ void RenderingDeviceOpenGLES::CreateRenderTargets()
     for (uint32_t i = 0; i < _countof(BlurTextures); ++i)
     {
         BR_ASSERT(!BlurTextures[i]);
-        BlurTextures[i] = CreateRenderTargetTexture(TEXTUREFORMAT_A8R8G8B8, false, effectWidth, effectHeight);
+        BlurTextures[i] = TakeTargetTexture(TEXTUREFORMAT_A8R8G8B8, false, effectWidth, effectHeight);
         BR_ASSERT(!BlurFrameBuffers[i]);
         BlurFrameBuffers[i] = CreateFrameBufferForTexture(BlurTextures[i]);
         if (gAssertionsEnabled)
@@ -271,7 +280,7 @@ void RenderingDeviceOpenGLES::CreateRenderTargets()
     if (Settings.EnableFakeShadows)
     {
         BR_ASSERT(!FakeShadowsTexture);
-        FakeShadowsTexture = CreateRenderTargetTexture(TEXTUREFORMAT_L8, false, effectWidth, effectHeight);
+        FakeShadowsTexture = TakeTargetTexture(TEXTUREFORMAT_L8, false, effectWidth, effectHeight);
         BR_ASSERT(!FakeShadowsFrameBuffer);
         FakeShadowsFrameBuffer = CreateFrameBufferForTexture(FakeShadowsTexture);
         if (ValidateFrameBuffer(FakeShadowsFrameBuffer))
@@ -287,6 +296,7 @@ void RenderingDeviceOpenGLES::CreateRenderTargets()
             FakeShadowsTexture = nullptr;
         }
     }
+    DropSpareTargets();
     BindFrameBufferName(GetDefaultFramebuffer());
 }
 
@@ -310,20 +320,91 @@ void DeleteTarget(uint32_t& frameBuffer, GLTexture*& texture)
 void RenderingDeviceOpenGLES::ReleaseRenderTargets()
 {
     RenderingDeviceOpenGLBase::ReleaseRenderTargets();
-    DeleteTarget(PreFSEFrameBuffer, PreFSETexture);
+    // The targets' sizes are those of the settings they were made with,
+    // which are still the device's.
+    auto release = [this](uint32_t& frameBuffer, GLTexture*& texture, uint32_t kind) {
+        if (texture && texture->GetReferenceCount() == 1 && !texture->DataRejected)
+        {
+            SpareTarget spare{texture, 0, 0};
+            GetRenderTargetSize(kind, spare.Width, spare.Height);
+            SpareTargets.push_back(spare);
+            texture = nullptr;
+        }
+        DeleteTarget(frameBuffer, texture);
+    };
+    release(PreFSEFrameBuffer, PreFSETexture, RENDERTARGET_SCENE);
     if (DepthRenderBuffer)
-        GL::DeleteRenderbuffers(1, &DepthRenderBuffer);
-    if (StencilRenderBuffer)
+    {
+        // One release's spares at a time.
+        if (SpareDepthRenderBuffer)
+            GL::DeleteRenderbuffers(1, &SpareDepthRenderBuffer);
+        if (SpareStencilRenderBuffer)
+            GL::DeleteRenderbuffers(1, &SpareStencilRenderBuffer);
+        SpareDepthRenderBuffer = DepthRenderBuffer;
+        SpareStencilRenderBuffer = StencilRenderBuffer;
+        SpareDepthWidth = DepthWidth, SpareDepthHeight = DepthHeight;
+    }
+    else if (StencilRenderBuffer)
+    {
         GL::DeleteRenderbuffers(1, &StencilRenderBuffer);
+    }
     DepthRenderBuffer = StencilRenderBuffer = 0;
-    DeleteTarget(PostFSEFrameBuffer, PostFSETexture);
-    DeleteTarget(OutlineFrameBuffer, OutlineTexture);
+    DepthWidth = DepthHeight = 0;
+    release(PostFSEFrameBuffer, PostFSETexture, RENDERTARGET_SCREEN);
+    release(OutlineFrameBuffer, OutlineTexture, RENDERTARGET_SCENE);
     for (uint32_t i = 0; i < _countof(GlowTextures); ++i)
-        DeleteTarget(GlowFrameBuffers[i], GlowTextures[i]);
+        release(GlowFrameBuffers[i], GlowTextures[i], RENDERTARGET_EFFECT);
     for (uint32_t i = 0; i < _countof(BlurTextures); ++i)
-        DeleteTarget(BlurFrameBuffers[i], BlurTextures[i]);
-    DeleteTarget(FakeShadowsFrameBuffer, FakeShadowsTexture);
+        release(BlurFrameBuffers[i], BlurTextures[i], RENDERTARGET_EFFECT);
+    release(FakeShadowsFrameBuffer, FakeShadowsTexture, RENDERTARGET_EFFECT);
     FSEActive = false;
+}
+
+GLTexture* RenderingDeviceOpenGLES::TakeTargetTexture(uint32_t format, bool sRGB, uint32_t width, uint32_t height)
+{
+    for (size_t i = 0; i < SpareTargets.size(); ++i)
+    {
+        const SpareTarget& spare = SpareTargets[i];
+        if (spare.Texture->Format == format && (spare.Texture->SRGB != 0) == sRGB && spare.Width == width &&
+            spare.Height == height)
+        {
+            GLTexture* texture = spare.Texture;
+            SpareTargets.erase(SpareTargets.begin() + static_cast<std::ptrdiff_t>(i));
+            return texture;
+        }
+    }
+    return CreateRenderTargetTexture(format, sRGB, width, height);
+}
+
+void RenderingDeviceOpenGLES::DropSpareTargets()
+{
+    for (const SpareTarget& spare : SpareTargets)
+        spare.Texture->Release();
+    SpareTargets.clear();
+    if (SpareDepthRenderBuffer)
+        GL::DeleteRenderbuffers(1, &SpareDepthRenderBuffer);
+    if (SpareStencilRenderBuffer)
+        GL::DeleteRenderbuffers(1, &SpareStencilRenderBuffer);
+    SpareDepthRenderBuffer = SpareStencilRenderBuffer = 0;
+    SpareDepthWidth = SpareDepthHeight = 0;
+}
+
+void RenderingDeviceOpenGLES::Finish()
+{
+    DropSpareTargets();
+    RenderingDeviceOpenGLBase::Finish();
+}
+
+void RenderingDeviceOpenGLES::ReleaseUnusedResources()
+{
+    DropSpareTargets();
+    RenderingDeviceOpenGLBase::ReleaseUnusedResources();
+}
+
+void RenderingDeviceOpenGLES::Close()
+{
+    DropSpareTargets();
+    RenderingDeviceOpenGLBase::Close();
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Engine/Graphics/RenderingDeviceOpenGLBase.h"
 
@@ -39,8 +40,16 @@ public:
     // serves every target it is attached to.
     void CreateRenderTargets() override;
     // The base part, then every target in creation order; all handles are 0
-    // or none afterwards.
+    // or none afterwards. Colour textures nothing else holds and the depth
+    // buffers are kept as spares, which the next creation takes where size
+    // and format match (a reset recreates the same targets: allocating them
+    // anew cost Mesa's software rasteriser about a tenth of a second each
+    // time, zeroing their memory); whatever it does not take is deleted then,
+    // as on a finish, a release of unused resources and the close.
     void ReleaseRenderTargets() override;
+    void Finish() override;
+    void ReleaseUnusedResources() override;
+    void Close() override;
     void DiscardDepthStencil() override;
     // Binds, sizes, discards and clears the pass's target and binds the
     // textures it reads; passes without a row only unbind the textures.
@@ -86,6 +95,10 @@ protected:
     // Attaches the shared depth (and stencil) buffer to the bound framebuffer,
     // allocating it at the given size the first time.
     void AttachDepthBuffer(uint32_t width, uint32_t height, uint32_t numSamples);
+    // A colour target texture: a spare of that format and size, else a new one.
+    GLTexture* TakeTargetTexture(uint32_t format, bool sRGB, uint32_t width, uint32_t height);
+    // Deletes the spares nothing took.
+    void DropSpareTargets();
     // Discards the named attachments of the bound framebuffer (with the
     // discard extension only).
     void DiscardBuffers(bool color, bool depth, bool stencil);
@@ -93,6 +106,18 @@ protected:
     void ClearBuffers(const float clearColor[4], bool color, bool depth, bool stencil);
 
 private:
+    struct SpareTarget
+    {
+        GLTexture* Texture;
+        uint32_t Width;
+        uint32_t Height;
+    };
+    std::vector<SpareTarget> SpareTargets;
+    // The depth (and stencil) renderbuffers' size while they exist, and the
+    // spares of the last release with theirs.
+    uint32_t DepthWidth = 0, DepthHeight = 0;
+    uint32_t SpareDepthRenderBuffer = 0, SpareStencilRenderBuffer = 0, SpareDepthWidth = 0, SpareDepthHeight = 0;
+
     void BindBufferForMapping(uint32_t target, uint32_t name);
     void* MapBuffer(uint32_t target, uint32_t name, uint32_t bufferSize, uint32_t offset, uint32_t size, uint32_t flags);
     void UnmapBuffer(uint32_t target, uint32_t name, uint32_t mapSize, uint32_t mapFlags);

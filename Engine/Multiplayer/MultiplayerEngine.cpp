@@ -1,7 +1,10 @@
 #include "Engine/Multiplayer/MultiplayerEngine.h"
 
-#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
@@ -18,19 +21,80 @@
 
 MultiplayerEngine* gMultiplayerEngine = nullptr;
 
-void MultiplayerTransport::PostEvent(uint32_t type, const void* payload, uint32_t length)
+bool MultiplayerTransport::TryPost(uint32_t type, const void* payload, uint32_t length)
 {
-    if (!Events)
-        return;
-    while (!Events->BeginWrite(type, length))
-    {
-        if (Engine && Engine->IsClosing())
-            return;  // the game thread drains no more: the event is dropped
-        usleep(1000);  // the game thread drains once a frame
-    }
+    if (!Events->BeginWrite(type, length))
+        return false;
     if (length)
         Events->Write(payload, length);
     Events->EndWrite();
+    return true;
+}
+
+bool MultiplayerTransport::PostBacklog()
+{
+    while (BacklogCount.load(std::memory_order_relaxed) && Backlog.BeginRead())
+    {
+        const uint32_t length = Backlog.GetReadLength();
+        if (Backlog.GetReadType() == 0 || length < 4)
+        {
+            Backlog.EndRead();  // the ring's wrap
+            continue;
+        }
+        const uint8_t* event = Backlog.GetReadCursor();
+        if (Backlog.GetReadType() == 2)
+        {
+            uint8_t expanded[MAX_EXPANDED_EVENT];
+            uint32_t type = 0, expandedLength = 0;
+            if (ExpandHeld(event, length, type, expanded, expandedLength) &&
+                !TryPost(type, expanded, expandedLength))
+                return false;
+        }
+        else
+        {
+            uint32_t type;
+            std::memcpy(&type, event, 4);
+            if (!TryPost(type, event + 4, length - 4))
+                return false;
+        }
+        Backlog.EndRead();
+        BacklogCount.fetch_sub(1, std::memory_order_release);
+    }
+    return true;
+}
+
+void MultiplayerTransport::PostEvent(uint32_t type, const void* payload, uint32_t length, const void* compact,
+                                     uint32_t compactLength)
+{
+    if (!Events)
+        return;
+    if (Engine && Engine->IsClosing())
+    {
+        // The game thread drains no more: the event is dropped.
+        while (Backlog.BeginRead())
+            Backlog.EndRead();
+        BacklogCount.store(0, std::memory_order_release);
+        return;
+    }
+    if (PostBacklog() && TryPost(type, payload, length))
+        return;
+    while (!(compact ? Backlog.BeginWrite(2, compactLength) : Backlog.BeginWrite(1, length + 4)))
+    {
+        if (Engine && Engine->IsClosing())
+            return;
+        usleep(1000);  // the game thread drains once a frame
+        PostBacklog();
+    }
+    if (compact)
+        Backlog.Write(compact, compactLength);
+    else
+    {
+        Backlog.Write(&type, 4);
+        if (length)
+            Backlog.Write(payload, length);
+    }
+    Backlog.EndWrite();
+    BacklogCount.fetch_add(1, std::memory_order_release);
 }
 
 namespace
@@ -84,11 +148,19 @@ bool TerminatedUtf16(const uint8_t* bytes, uint32_t byteLength, uint32_t limit, 
 }
 }  // namespace
 
-MultiplayerEngine::MultiplayerEngine(MultiplayerTransport* transport)
-    : Thread("MultiplayerEngine", COMMAND_QUEUE_SIZE, false, 5, 0),
+MultiplayerEngine::MultiplayerEngine(MultiplayerTransport* transport, int32_t idleWait)
+    : Thread("MultiplayerEngine", COMMAND_QUEUE_SIZE, false, 0, 0),
       Transport(transport),
+      IdleWait(idleWait),
+      WakeDescriptor(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       EventQueue(EVENT_QUEUE_SIZE, MESSAGE_NONE)
 {
+    // The worker waits in WaitForWork and the posters wake it through the
+    // descriptor; without one it waits on its semaphore as other threads do.
+    if (WakeDescriptor >= 0)
+        AutoWake = false;
+    else
+        WaitTime = CurrentWaitTime = idleWait;
     LocalPlayer = new Player(true, 0, PEER_NULL_ID);
     ResetDirtyRecords();
     if (Transport)
@@ -105,6 +177,66 @@ MultiplayerEngine::~MultiplayerEngine()
     for (uint32_t i = 0; i < MAX_REMOTE_PLAYER_NUM; ++i)
         delete RemotePlayers[i];
     delete LocalPlayer;
+    if (WakeDescriptor >= 0)
+        close(WakeDescriptor);
+}
+
+void MultiplayerEngine::Stop()
+{
+    Stopping.store(true, std::memory_order_seq_cst);
+    WakeWorker();
+    Thread::Stop();
+}
+
+void MultiplayerEngine::WakeWorker()
+{
+    if (WakeDescriptor < 0)
+    {
+        GetWakeSemaphore().SignalOnce();
+        return;
+    }
+    if (WakePending.exchange(true, std::memory_order_seq_cst))
+        return;  // the worker has not taken the previous wake yet
+    const uint64_t one = 1;
+    if (write(WakeDescriptor, &one, sizeof(one)) != ssize_t(sizeof(one)))
+        WakePending.store(false, std::memory_order_relaxed);  // the counter is full: a wake is there
+}
+
+void MultiplayerEngine::WaitForWork()
+{
+    if (WakeDescriptor < 0 || StopSemaphore)
+        return;
+    pollfd descriptors[2] = {{WakeDescriptor, POLLIN, 0}, {-1, POLLIN, 0}};
+    // A closing engine reads no more datagrams: their arrival wakes nobody.
+    if (Transport && !IsClosing())
+        descriptors[1].fd = Transport->GetWakeDescriptor();
+    // While stopping, the stop message may be posted after the last wake.
+    const int timeout = Stopping.load(std::memory_order_acquire) && (IdleWait < 0 || IdleWait > 1) ? 1 : IdleWait;
+    if (poll(descriptors, descriptors[1].fd >= 0 ? 2 : 1, timeout) > 0 && (descriptors[0].revents & POLLIN))
+    {
+        uint64_t count = 0;
+        if (read(WakeDescriptor, &count, sizeof(count)) < 0)
+            count = 0;  // taken already: nothing to drain
+        // Cleared before the commands are read: a post after this point
+        // writes the descriptor again.
+        WakePending.store(false, std::memory_order_seq_cst);
+    }
+}
+
+bool MultiplayerEngine::BeginCommand(uint32_t type, uint32_t length)
+{
+    if (TryBeginMessage(type, length))
+        return true;
+    // Full: the worker drains while the poster waits for room.
+    WakeWorker();
+    return BeginMessage(type, length);
+}
+
+void MultiplayerEngine::EndCommand()
+{
+    EndMessage();
+    if (WakeDescriptor >= 0)
+        WakeWorker();
 }
 
 bool MultiplayerEngine::IsIdle() const
@@ -112,7 +244,7 @@ bool MultiplayerEngine::IsIdle() const
     if (Mode != 0)
         return false;
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    return EventQueue.GetReadPosition() == EventQueue.GetWritePosition();
+    return EventQueue.GetReadPosition() == EventQueue.GetWritePosition() && !(Transport && Transport->HasBacklog());
 }
 
 // ---- Worker side.
@@ -140,15 +272,15 @@ void MultiplayerEngine::OnThreadExit()
 
 void MultiplayerEngine::PostEmpty(uint32_t type)
 {
-    BeginMessage(type, 0);
-    EndMessage();
+    BeginCommand(type, 0);
+    EndCommand();
 }
 
 void MultiplayerEngine::PostU32(uint32_t type, uint32_t value)
 {
-    BeginMessage(type, 4);
+    BeginCommand(type, 4);
     WriteMessageData(&value, 4);
-    EndMessage();
+    EndCommand();
 }
 
 void MultiplayerEngine::Host(uint32_t port) { PostU32(MPCOMMAND_HOST, port ? port : ConfiguredPort()); }
@@ -160,58 +292,58 @@ void MultiplayerEngine::Join(const char* hostname, uint32_t port, uint32_t extra
     const uint32_t n = uint32_t(strnlen(hostname, MP_HOST_NAME_BYTES));
     const uint32_t resolved = port ? port : ConfiguredPort();
     const uint8_t zero = 0;
-    BeginMessage(MPCOMMAND_JOIN, n + 9);
+    BeginCommand(MPCOMMAND_JOIN, n + 9);
     WriteMessageData(&resolved, 4);
     WriteMessageData(&extra, 4);
     WriteMessageData(hostname, n);
     WriteMessageData(&zero, 1);
-    EndMessage();
+    EndCommand();
 }
 
 void MultiplayerEngine::Disconnect(bool flag)
 {
     ConnectionState = 2;
     const uint8_t b = flag ? 1 : 0;
-    BeginMessage(MPCOMMAND_DISCONNECT, 1);
+    BeginCommand(MPCOMMAND_DISCONNECT, 1);
     WriteMessageData(&b, 1);
-    EndMessage();
+    EndCommand();
 }
 
 void MultiplayerEngine::SetNetworkParams(float a, float b, float c, float d, float e, float f)
 {
     const float values[6] = {a, b, c, d, e, f};
-    BeginMessage(MPCOMMAND_NETWORK_PARAMS, sizeof(values));
+    BeginCommand(MPCOMMAND_NETWORK_PARAMS, sizeof(values));
     WriteMessageData(values, sizeof(values));
-    EndMessage();
+    EndCommand();
 }
 
 void MultiplayerEngine::PostJoinAnswer(uint32_t peerId, bool accept)
 {
     const uint8_t b = accept ? 1 : 0;
-    BeginMessage(MPCOMMAND_JOIN_ANSWER, 5);
+    BeginCommand(MPCOMMAND_JOIN_ANSWER, 5);
     WriteMessageData(&peerId, 4);
     WriteMessageData(&b, 1);
-    EndMessage();
+    EndCommand();
 }
 
 void MultiplayerEngine::PostMethodCall(uint32_t peerId, const MPMethodCall& call, bool reliable)
 {
     const uint8_t b = reliable ? 1 : 0;
-    BeginMessage(MPCOMMAND_METHOD_CALL, 4 + sizeof(MPMethodCall) + 1);
+    BeginCommand(MPCOMMAND_METHOD_CALL, 4 + sizeof(MPMethodCall) + 1);
     WriteMessageData(&peerId, 4);
     WriteMessageData(&call, sizeof(MPMethodCall));
     WriteMessageData(&b, 1);
-    EndMessage();
+    EndCommand();
 }
 
 void MultiplayerEngine::PostChatMessage(const char16_t* text, uint32_t length, bool flag)
 {
     const uint8_t b = flag ? 1 : 0;
-    BeginMessage(MPCOMMAND_CHAT, 2 * length + 13);
+    BeginCommand(MPCOMMAND_CHAT, 2 * length + 13);
     WriteMessageData(&length, 4);
     WriteMessageData(text, 2 * length);
     WriteMessageData(&b, 1);
-    EndMessage();
+    EndCommand();
 }
 
 void MultiplayerEngine::PostSynchronizePlayer(uint32_t peerId) { PostU32(MPCOMMAND_SYNCHRONIZE_PLAYER, peerId); }
@@ -220,9 +352,9 @@ void MultiplayerEngine::PostFrameTime(int64_t lag)
 {
     FlushDirtyEntities();
     const int64_t time = gNetworkClock.GetTime() - lag;
-    BeginMessage(MPCOMMAND_FRAME_TIME, 8);
+    BeginCommand(MPCOMMAND_FRAME_TIME, 8);
     WriteMessageData(&time, 8);
-    EndMessage();
+    EndCommand();
 }
 
 // ---- Events.
@@ -234,9 +366,15 @@ void MultiplayerEngine::ProcessMessages()
         // The worker's loop: commands first, then the transport's own work.
         Thread::ProcessMessages();
         if (Transport)
+        {
+            Transport->PostBacklog();
             Transport->Poll();
+        }
+        WaitForWork();
         return;
     }
+    if (Transport)
+        Transport->PrintDeferredLog();
     while (EventQueue.BeginRead())
     {
         const uint32_t type = EventQueue.GetReadType();
@@ -296,6 +434,7 @@ void MultiplayerEngine::HandleEvent(uint32_t type, const uint8_t* p, uint32_t le
         {
             Mode = 2;
             ConnectionState = 1;
+            ClientEntitySynchronizationStrategy::ResetRefusalLog();
         }
         if (delegate)
             delegate->OnGameJoined(int(error));
@@ -581,9 +720,9 @@ void MultiplayerEngine::LobbyStopAutoMatch() { PostEmpty(MPCOMMAND_LOBBY_STOP_AU
 void MultiplayerEngine::LobbySetReady(bool ready)
 {
     const uint8_t b = ready ? 1 : 0;
-    BeginMessage(MPCOMMAND_LOBBY_SET_READY, 1);
+    BeginCommand(MPCOMMAND_LOBBY_SET_READY, 1);
     WriteMessageData(&b, 1);
-    EndMessage();
+    EndCommand();
 }
 
 void MultiplayerEngine::LobbySetOwner(uint32_t member)
@@ -595,17 +734,17 @@ void MultiplayerEngine::LobbySetOwner(uint32_t member)
 void MultiplayerEngine::LobbySetSkill(float squad, float towers)
 {
     const float v[2] = {squad, towers};
-    BeginMessage(MPCOMMAND_LOBBY_SET_SKILL, 8);
+    BeginCommand(MPCOMMAND_LOBBY_SET_SKILL, 8);
     WriteMessageData(v, 8);
-    EndMessage();
+    EndCommand();
 }
 
 void MultiplayerEngine::LobbySetRankedSkill(float squad, float towers)
 {
     const float v[2] = {squad, towers};
-    BeginMessage(MPCOMMAND_LOBBY_SET_RANKED_SKILL, 8);
+    BeginCommand(MPCOMMAND_LOBBY_SET_RANKED_SKILL, 8);
     WriteMessageData(v, 8);
-    EndMessage();
+    EndCommand();
 }
 
 void MultiplayerEngine::LobbySetGrade(uint32_t grade) { PostU32(MPCOMMAND_LOBBY_SET_GRADE, grade); }
@@ -630,9 +769,9 @@ void MultiplayerEngine::LobbyAutoMatch(uint32_t a, uint32_t b, uint32_t c, uint3
     const uint64_t wide = uint64_t(high) << 32 | low;
     std::memcpy(record + 28, &wide, 8);
     record[36] = flag ? 1 : 0;
-    BeginMessage(MPCOMMAND_LOBBY_AUTO_MATCH, sizeof(record));
+    BeginCommand(MPCOMMAND_LOBBY_AUTO_MATCH, sizeof(record));
     WriteMessageData(record, sizeof(record));
-    EndMessage();
+    EndCommand();
 }
 
 void MultiplayerEngine::SetLobby(const LobbyData& lobby)

@@ -164,6 +164,9 @@ public:
     void ProcessUpdate(EntityUpdateRecord& update);
     // False when no proxy could be made.
     bool CreateReplicatedEntity(const EntityUpdateRecord& update);
+    // Refused records are logged a few a second; a game just joined starts
+    // with a fresh allowance.
+    static void ResetRefusalLog();
     void UpdateReplicatedEntity(EntityUpdateRecord& update);
 };
 
@@ -171,16 +174,25 @@ class MultiplayerEngine : public Thread
 {
 public:
     // Each queue holds several network steps of a few hundred replicated
-    // entities (a record is 736 bytes): while the game thread is busy with a
-    // long frame, the worker keeps receiving and acknowledging instead of
-    // waiting for room, which would leave the peer resending.
+    // entities (a record is 736 bytes). Through a frame longer than that the
+    // worker holds further events back in order (MultiplayerTransport) and
+    // keeps receiving and acknowledging, rather than waiting for room and
+    // leaving the peer resending.
     static const uint32_t COMMAND_QUEUE_SIZE = 1024 * 1024;
     static const uint32_t EVENT_QUEUE_SIZE = 1024 * 1024;
 
+    // How long the idle worker sleeps (ms) before it polls the transport for
+    // its timers (resends, keepalives, timeouts); commands, and input on the
+    // transport's descriptor, wake it at once.
+    static const int32_t IDLE_WAIT_MS = 5;
+
     // The transport (owned) runs on the worker once Start is called; null
-    // leaves the commands in the queue (tests read them there).
-    explicit MultiplayerEngine(MultiplayerTransport* transport);
+    // leaves the commands in the queue (tests read them there). idleWait:
+    // IDLE_WAIT_MS, or -1 for a worker that runs only when woken (tests).
+    explicit MultiplayerEngine(MultiplayerTransport* transport, int32_t idleWait = IDLE_WAIT_MS);
     ~MultiplayerEngine() override;
+    // Wakes the worker, which may be waiting for no timer, to take the stop.
+    void Stop() override;
 
     // ---- State.
     bool IsMultiplayerGame() const { return Mode != 0; }
@@ -192,6 +204,11 @@ public:
     // Set as the engine is destroyed: the worker stops waiting for room in
     // the event queue (nobody drains it any more) and drops what it would post.
     bool IsClosing() const { return Closing.load(std::memory_order_acquire); }
+    // From any thread: the worker runs its next round now rather than at its
+    // next timer. Takes no lock (the worker waits in poll on an event
+    // descriptor, not on a semaphore a preempted poster could hold): a worker
+    // woken by a poster never waits for that poster to be scheduled again.
+    void WakeWorker();
     // Nothing is left for the game thread to handle (same as IsIdle).
     bool AreAllCommandsProcessed() const { return IsIdle(); }
 
@@ -306,6 +323,13 @@ protected:
     void OnMessage(uint32_t type) override;
 
 private:
+    // Every command is posted through these: a full queue wakes the worker
+    // before the poster waits for room, and each command wakes it once posted.
+    bool BeginCommand(uint32_t type, uint32_t length);
+    void EndCommand();
+    // The worker's idle wait: until woken, until the transport's descriptor
+    // is readable, or for its idle time.
+    void WaitForWork();
     void PostEmpty(uint32_t type);
     void PostU32(uint32_t type, uint32_t value);
     void HandleEvent(uint32_t type, const uint8_t* payload, uint32_t length);
@@ -333,8 +357,12 @@ private:
     uint8_t TakeDirty(uint32_t mid);
     DirtyRecord DirtyRecords[MAX_MULTIPLAYER_ENTITIES + 1];
 
-    MultiplayerTransport* Transport;  // owned; used on the worker only
+    MultiplayerTransport* Transport;  // owned; used on the worker only (HasBacklog and PrintDeferredLog aside)
     std::atomic<bool> Closing{false};
+    int32_t IdleWait;
+    int WakeDescriptor = -1;  // an eventfd; -1 where none could be made (the semaphore then)
+    std::atomic<bool> WakePending{false};  // written to WakeDescriptor and not yet taken
+    std::atomic<bool> Stopping{false};  // the worker no longer waits without a time limit
     MessageQueue EventQueue;
     mutable CriticalSection LobbyLock;
     LobbyData Lobby;

@@ -2,9 +2,11 @@
 // keeps one dirty record per multiplayer id and turns the queued ones into
 // EntityUpdateRecords once per network step; the client applies received
 // records through ClientSync. Game thread only.
+#include <cstdint>
 #include <cstring>
 
 #include "Core/GameConsole.h"
+#include "Core/Timer.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Multiplayer/MultiplayerEngine.h"
@@ -18,6 +20,48 @@ namespace
 {
 const uint32_t SENTINEL = MAX_MULTIPLAYER_ENTITIES;
 
+// Refused records are logged at most a few a second, with the number left
+// out: a server that goes on updating entities this side no longer holds
+// (its scene changed) would otherwise log a line per entity and step.
+const uint32_t REFUSALS_LOGGED_PER_SECOND = 5;
+int64_t gRefusalWindowStart = INT64_MIN;
+uint32_t gRefusalsLogged = 0;
+uint32_t gRefusalsUnlogged = 0;
+
+void Refuse(const char* format, unsigned a, unsigned b = 0) __attribute__((format(printf, 1, 0)));
+void Refuse(const char* format, unsigned a, unsigned b)
+{
+    Time now;
+    now.LoadHardwareTime();
+    const int64_t at = now.ToMicroseconds();
+    if (gRefusalWindowStart == INT64_MIN || at - gRefusalWindowStart >= 1000000 || at < gRefusalWindowStart)
+    {
+        if (gRefusalsUnlogged)
+            GameConsole::PrintError(7, "%u more refused entity records not logged", gRefusalsUnlogged);
+        gRefusalWindowStart = at;
+        gRefusalsLogged = 0;
+        gRefusalsUnlogged = 0;
+    }
+    if (gRefusalsLogged >= REFUSALS_LOGGED_PER_SECOND)
+    {
+        ++gRefusalsUnlogged;
+        return;
+    }
+    ++gRefusalsLogged;
+    GameConsole::PrintError(7, format, a, b);
+}
+
+}  // namespace
+
+void ClientEntitySynchronizationStrategy::ResetRefusalLog()
+{
+    gRefusalWindowStart = INT64_MIN;
+    gRefusalsLogged = 0;
+    gRefusalsUnlogged = 0;
+}
+
+namespace
+{
 void FreeId(Entity* entity)
 {
     const uint32_t mid = entity->GetMultiplayerId();
@@ -160,6 +204,9 @@ void MultiplayerEngine::FlushDirtyEntities()
 {
     if (!IsServer() || !IsConnected())
         return;
+    // The records do not wake the worker one by one (see PostEntityUpdate):
+    // one wake once they are all posted.
+    const bool any = DirtyRecords[SENTINEL].Next != SENTINEL;
     while (DirtyRecords[SENTINEL].Next != SENTINEL)
     {
         const uint32_t mid = DirtyRecords[SENTINEL].Next;
@@ -179,6 +226,8 @@ void MultiplayerEngine::FlushDirtyEntities()
         record.Target.Reset();
         UnlinkDirty(mid);
     }
+    if (any)
+        WakeWorker();
 }
 
 void MultiplayerEngine::SendEntityUpdate(Entity* entity, uint8_t flags)
@@ -233,9 +282,16 @@ void MultiplayerEngine::SendEntityUpdate(Entity* entity, uint8_t flags)
 
 void MultiplayerEngine::PostEntityUpdate(const EntityUpdateRecord& record)
 {
-    BeginMessage(MPCOMMAND_ENTITY_UPDATES, sizeof(record));
+    // A step's records come in a burst and are followed by a post that
+    // wakes the worker (the step's frame time, or the end of the dirty
+    // list's flush): woken for each, the worker would handle them a few at
+    // a time and send them a few to a datagram. Its timer picks up any other.
+    const bool autoWake = AutoWake;
+    AutoWake = false;
+    BeginCommand(MPCOMMAND_ENTITY_UPDATES, sizeof(record));
     WriteMessageData(&record, sizeof(record));
     EndMessage();
+    AutoWake = autoWake;
 }
 
 void MultiplayerEngine::RegisterAuthorityEntities()
@@ -297,9 +353,8 @@ void ClientEntitySynchronizationStrategy::ProcessUpdate(EntityUpdateRecord& upda
         {
             if (!entity->IsMultiplayerProxy() && !entity->IsMultiplayerStatic())
             {
-                GameConsole::PrintError(7, "Entity record for mid:%u refused: the entity with that id is not replicated "
-                                           "from the server",
-                                        unsigned(update.EntityMultiplayerId));
+                Refuse("Entity record for mid:%u refused: the entity with that id is not replicated from the server",
+                       unsigned(update.EntityMultiplayerId));
                 return;
             }
         }
@@ -321,7 +376,7 @@ bool ClientEntitySynchronizationStrategy::CreateReplicatedEntity(const EntityUpd
         return false;
     if (gEntityManager.GetEntityByMID(mid))
     {
-        GameConsole::PrintError(7, "Entity creation for mid:%u refused: an entity with that id exists", mid);
+        Refuse("Entity creation for mid:%u refused: an entity with that id exists", mid);
         return false;
     }
     // The parent must be a replicated entity that is still there.
@@ -333,8 +388,8 @@ bool ClientEntitySynchronizationStrategy::CreateReplicatedEntity(const EntityUpd
     if (parent && parent != gEntityManager.GetRootEntity() &&
         !parent->IsMultiplayerProxy() && !parent->IsMultiplayerStatic())
     {
-        GameConsole::PrintError(7, "Entity creation for mid:%u refused: its parent mid:%u is not a replicated entity",
-                                mid, unsigned(update.ParentMultiplayerId));
+        Refuse("Entity creation for mid:%u refused: its parent mid:%u is not a replicated entity", mid,
+               unsigned(update.ParentMultiplayerId));
         return false;
     }
     EntityTemplate* entityTemplate = gTemplateManager.FindTemplateByGUID(update.TemplateGUID, true);
@@ -375,8 +430,7 @@ void ClientEntitySynchronizationStrategy::UpdateReplicatedEntity(EntityUpdateRec
     if (!entity)
     {
         if (!update.IsTornOff())
-            GameConsole::PrintError(7, "Entity update for mid:%u refused: no entity has that id",
-                                    unsigned(update.EntityMultiplayerId));
+            Refuse("Entity update for mid:%u refused: no entity has that id", unsigned(update.EntityMultiplayerId));
         return;
     }
     const bool create = update.NeedsCreation();

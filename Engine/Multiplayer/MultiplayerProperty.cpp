@@ -226,6 +226,7 @@ void MultiplayerProperty::SetCurrentFromServer()
     CurrValue = ServerValue;
     CurrValueValid = true;
     Applied = true;
+    NewestSample = 0;
     Values[0] = ServerValue;
     ValueNum = 1;
 }
@@ -233,9 +234,9 @@ void MultiplayerProperty::SetCurrentFromServer()
 void MultiplayerProperty::PushSample(const MultiplayerPropertyValue& value)
 {
     ValueNum = ValueNum + 1 < MAX_SAMPLES ? ValueNum + 1 : MAX_SAMPLES;
-    for (int32_t i = ValueNum - 1; i > 0; --i)
-        Values[i] = Values[i - 1];
-    Values[0] = value;
+    // The oldest slot (or a free one) becomes the newest.
+    NewestSample = (NewestSample + MAX_SAMPLES - 1) & (MAX_SAMPLES - 1);
+    Values[NewestSample] = value;
     Pending = true;
 }
 
@@ -244,9 +245,9 @@ void MultiplayerProperty::SampleServer(int64_t now, int64_t past)
     if (!BR_CHECK(ServerValueValid))
         return;
     ServerValue.Time = now;
-    if (ValueNum > 0 && Values[0].Time < past)
+    if (ValueNum > 0 && Sample(0).Time < past)
     {
-        MultiplayerPropertyValue hold = Values[0];
+        MultiplayerPropertyValue hold = Sample(0);
         hold.Time = past;
         PushSample(hold);
     }
@@ -277,8 +278,8 @@ bool MultiplayerProperty::Differs(const MultiplayerPropertyValue& a, const Multi
 void MultiplayerProperty::UpdatePending(int64_t now)
 {
     Pending = false;
-    for (int32_t i = 0; i < ValueNum - 1 && Values[i].Time >= now; ++i)
-        if (Differs(Values[i], Values[i + 1]))
+    for (int32_t i = 0; i < ValueNum - 1 && Sample(i).Time >= now; ++i)
+        if (Differs(Sample(i), Sample(i + 1)))
         {
             Pending = true;
             return;
@@ -291,10 +292,10 @@ void MultiplayerProperty::Tick(MultiplayerProperty* propAnim, bool ownedLocally,
         return;
     int32_t c = -1;
     for (int32_t i = 0; i < ValueNum; ++i)
-        if (Values[i].Time >= now)
+        if (Sample(i).Time >= now)
             c = i;
-    const MultiplayerPropertyValue* to = &Values[c > 0 ? c : 0];
-    const MultiplayerPropertyValue* from = &Values[c + 1 < ValueNum - 1 ? c + 1 : ValueNum - 1];
+    const MultiplayerPropertyValue* to = &Sample(c > 0 ? c : 0);
+    const MultiplayerPropertyValue* from = &Sample(c + 1 < ValueNum - 1 ? c + 1 : ValueNum - 1);
     float t = 0.0f;
     if (to->Time - from->Time >= 1)
     {
@@ -618,9 +619,9 @@ bool MultiplayerProperty::Deserialize(MultiplayerProperty* propAnim, Multiplayer
         SetCurrentFromServer();
         return true;
     }
-    if (ValueNum > 0 && Values[0].Time < PrevServerFrameTime)
+    if (ValueNum > 0 && Sample(0).Time < PrevServerFrameTime)
     {
-        MultiplayerPropertyValue hold = Values[0];
+        MultiplayerPropertyValue hold = Sample(0);
         hold.Time = PrevServerFrameTime;
         PushSample(hold);
     }

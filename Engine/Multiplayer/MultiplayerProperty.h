@@ -73,7 +73,8 @@ struct MultiplayerPropertyValue
 class MultiplayerProperty
 {
 public:
-    static const int32_t MAX_SAMPLES = 4;
+    static const int32_t MAX_SAMPLES = 4;  // a power of two
+    static_assert((MAX_SAMPLES & (MAX_SAMPLES - 1)) == 0, "the samples are a ring");
     // Network time of the server frame before the latest one (event 23): the
     // hold a received sample is measured against.
     static int64_t PrevServerFrameTime;
@@ -112,26 +113,37 @@ public:
     // Bits of the wire form (ValBitNum for ranged types, 0 for an unknown type).
     int32_t GetWireBitNum() const;
 
+    // The members a received sample touches come first, on one cache line
+    // (a client applies thousands of samples a step, one per entity).
     int32_t Type = MPPROPTYPE_UNKNOWN;
     uint8_t Flags = 0;
     int32_t ValueNum = 0;
-    MultiplayerPropertyValue Values[MAX_SAMPLES];
-    MultiplayerPropertyValue CurrValue;
-    MultiplayerPropertyValue ServerValue;
+    // The received samples, newest first from Values[NewestSample] on, round
+    // the ring: a new sample takes one slot, the others stay where they are.
+    int32_t NewestSample = 0;
     bool CurrValueValid = false;
     bool ServerValueValid = false;
-    int64_t ServerApplyTime = INT64_MAX;
     bool Changed = false;
     bool Pending = false;
     bool Applied = false;
     bool AnimLooped = false;
     bool AnimChanged = false;
+    int64_t ServerApplyTime = INT64_MAX;
     int32_t MinValInt = 0;
     int32_t MaxValInt = 255;
     float MinValFlt = 0.0f;
     float MaxValFlt = 1.0f;
     float ValStep = 0.01f;
     int32_t ValBitNum = 8;
+    MultiplayerPropertyValue Values[MAX_SAMPLES];
+    // The i-th newest sample (0: the newest), i < ValueNum.
+    MultiplayerPropertyValue& Sample(int32_t i) { return Values[(NewestSample + i) & (MAX_SAMPLES - 1)]; }
+    const MultiplayerPropertyValue& Sample(int32_t i) const
+    {
+        return Values[(NewestSample + i) & (MAX_SAMPLES - 1)];
+    }
+    MultiplayerPropertyValue CurrValue;
+    MultiplayerPropertyValue ServerValue;
 
 private:
     bool Set(const MultiplayerPropertyValue& value, bool breakLerp, int64_t now);

@@ -19,6 +19,15 @@ struct PhaseState
     GUIDReplacementTable* GUIDReplacement = nullptr;
     DynArray<PendingEntityReference> GUIDToEntityArray;
     DynArray<PendingEntityReference> GUIDToEntitySafeArray;
+    // The table of the last phase, emptied, for the next one: a phase (one
+    // object read) allocates nothing of its own. A phase opened while another
+    // resolves its references makes its own.
+    GUIDReplacementTable* SpareTable = nullptr;
+
+    PhaseState() = default;
+    PhaseState(const PhaseState&) = delete;
+    PhaseState& operator=(const PhaseState&) = delete;
+    ~PhaseState() { delete SpareTable; }
 };
 
 PhaseState& State()
@@ -78,7 +87,8 @@ bool EngineRTTIExtensions::BeginGUIDDeserialization()
     BR_ASSERT(s.GUIDToEntitySafeArray.Size()==0);
     BR_ASSERT(!s.GUIDReplacement);
     delete s.GUIDReplacement;
-    s.GUIDReplacement = new GUIDReplacementTable();
+    s.GUIDReplacement = s.SpareTable ? s.SpareTable : new GUIDReplacementTable();
+    s.SpareTable = nullptr;
     GUIDReplacementTable::SetActive(s.GUIDReplacement);
     s.GUIDDeserializationActive = true;
     return true;
@@ -99,7 +109,13 @@ void EngineRTTIExtensions::EndGUIDDeserialization()
 
     Resolve(pointers, table);
     Resolve(safePointers, table);
-    delete table;
+    if (!table || s.SpareTable)
+    {
+        delete table;
+        return;
+    }
+    table->Entries.Clear();
+    s.SpareTable = table;
 }
 
 void EngineRTTIExtensions::AddGUIDReplacement(const SimpleGUID& original, const SimpleGUID& replacement,

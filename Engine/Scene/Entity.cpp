@@ -953,7 +953,7 @@ void Entity::UpdateGridRegistration(const BoundingBox4& worldBox)
         range = grid.ComputeRange(worldBox);
     if (!primary)
     {
-        grid.RemoveEntity(this, SimpleSubdivisionGrid::PRIMARY, PrimaryCells);
+        grid.RemoveEntity(this, ReusableId, SimpleSubdivisionGrid::PRIMARY, PrimaryCells);
         PrimaryCells.Clear();
     }
     else if (range != PrimaryCells)
@@ -963,7 +963,7 @@ void Entity::UpdateGridRegistration(const BoundingBox4& worldBox)
     }
     if (!secondary)
     {
-        grid.RemoveEntity(this, SimpleSubdivisionGrid::SECONDARY, SecondaryCells);
+        grid.RemoveEntity(this, ReusableId, SimpleSubdivisionGrid::SECONDARY, SecondaryCells);
         SecondaryCells.Clear();
         return;
     }
@@ -978,8 +978,8 @@ void Entity::UpdateGridRegistration(const BoundingBox4& worldBox)
 void Entity::RemoveFromGrid()
 {
     SimpleSubdivisionGrid& grid = gEntityManager.GetGrid();
-    grid.RemoveEntity(this, SimpleSubdivisionGrid::PRIMARY, PrimaryCells);
-    grid.RemoveEntity(this, SimpleSubdivisionGrid::SECONDARY, SecondaryCells);
+    grid.RemoveEntity(this, ReusableId, SimpleSubdivisionGrid::PRIMARY, PrimaryCells);
+    grid.RemoveEntity(this, ReusableId, SimpleSubdivisionGrid::SECONDARY, SecondaryCells);
     PrimaryCells.Clear();
     SecondaryCells.Clear();
 }

@@ -10,10 +10,7 @@
 
 namespace
 {
-bool EntryLess(const SimpleSubdivisionGridEntry& entry, const Entity* entity)
-{
-    return reinterpret_cast<uintptr_t>(entry.Ent) < reinterpret_cast<uintptr_t>(entity);
-}
+bool EntryLess(const SimpleSubdivisionGridEntry& entry, uint32_t reusableId) { return entry.ReusableId < reusableId; }
 
 // floor((value - origin) / cell) + add, clamped into [low, high] before it
 // becomes an integer, so boxes far outside (or NaN) never overflow the
@@ -127,15 +124,14 @@ const SimpleSubdivisionGridCell* SimpleSubdivisionGrid::GetCell(uint32_t cx, uin
 void SimpleSubdivisionGrid::Insert(SimpleSubdivisionGridCell& cell, ListKind list, Entity* entity,
                                    uint32_t reusableId, uint32_t typeId)
 {
-    auto less = [](const Entity* e, const SimpleSubdivisionGridEntry& entry) {
-        return reinterpret_cast<uintptr_t>(e) < reinterpret_cast<uintptr_t>(entry.Ent);
-    };
+    auto less = [](uint32_t id, const SimpleSubdivisionGridEntry& entry) { return id < entry.ReusableId; };
     auto cmp = [&](const SimpleSubdivisionGridEntry& entry) { return entry.Ent == entity ? 0 : 1; };
-    // Inserted after every smaller address: an equal entry would sit just before.
+    // Inserted after every smaller id: an entry of the same entity would sit
+    // just before.
     if (list == PRIMARY)
     {
         DynArray<SimpleSubdivisionGridEntry>& Entries = cell.Entries;
-        const int ind = Entries.UpperBound(entity, less);
+        const int ind = Entries.UpperBound(reusableId, less);
         if (!BR_CHECK(ind==0 || cmp(Entries[ind-1])!=0))
             return;
         Entries.Insert(ind, SimpleSubdivisionGridEntry{reusableId, entity, typeId});
@@ -143,17 +139,17 @@ void SimpleSubdivisionGrid::Insert(SimpleSubdivisionGridCell& cell, ListKind lis
     else
     {
         DynArray<SimpleSubdivisionGridEntry>& SecondaryEntries = cell.SecondaryEntries;
-        const int ind = SecondaryEntries.UpperBound(entity, less);
+        const int ind = SecondaryEntries.UpperBound(reusableId, less);
         if (!BR_CHECK(ind==0 || cmp(SecondaryEntries[ind-1])!=0))
             return;
         SecondaryEntries.Insert(ind, SimpleSubdivisionGridEntry{reusableId, entity, typeId});
     }
 }
 
-void SimpleSubdivisionGrid::Remove(SimpleSubdivisionGridCell& cell, ListKind list, Entity* entity)
+void SimpleSubdivisionGrid::Remove(SimpleSubdivisionGridCell& cell, ListKind list, Entity* entity, uint32_t reusableId)
 {
     DynArray<SimpleSubdivisionGridEntry>& entries = list == PRIMARY ? cell.Entries : cell.SecondaryEntries;
-    const int ind = entries.LowerBound(entity, EntryLess);
+    const int ind = entries.LowerBound(reusableId, EntryLess);
     if (!BR_CHECK(ind < entries.Size() && entries[ind].Ent == entity && "Entity not found in its grid cell"))
         return;
     entries.Remove(ind);
@@ -189,18 +185,18 @@ void SimpleSubdivisionGrid::MoveEntity(Entity* entity, uint32_t reusableId, uint
             if (inNew)
                 Insert(*cell, list, entity, reusableId, typeId);
             else
-                Remove(*cell, list, entity);
+                Remove(*cell, list, entity, reusableId);
         }
 }
 
-void SimpleSubdivisionGrid::RemoveEntity(Entity* entity, ListKind list, const GridCellRange& range)
+void SimpleSubdivisionGrid::RemoveEntity(Entity* entity, uint32_t reusableId, ListKind list, const GridCellRange& range)
 {
     if (range.X0 < 0)
         return;
     for (int32_t cx = range.X0; cx < range.X1; ++cx)
         for (int32_t cz = range.Z0; cz < range.Z1; ++cz)
             if (SimpleSubdivisionGridCell* cell = GetCell(static_cast<uint32_t>(cx), static_cast<uint32_t>(cz)))
-                Remove(*cell, list, entity);
+                Remove(*cell, list, entity, reusableId);
 }
 
 int SimpleSubdivisionGrid::CountCellsHolding(const Entity* entity, ListKind list) const
@@ -210,9 +206,12 @@ int SimpleSubdivisionGrid::CountCellsHolding(const Entity* entity, ListKind list
     for (uint32_t i = 0; i < cells; ++i)
     {
         const DynArray<SimpleSubdivisionGridEntry>& entries = list == PRIMARY ? Cells[i].Entries : Cells[i].SecondaryEntries;
-        const int ind = entries.LowerBound(entity, EntryLess);
-        if (ind < entries.Size() && entries[ind].Ent == entity)
-            ++count;
+        for (const SimpleSubdivisionGridEntry& entry : entries)
+            if (entry.Ent == entity)
+            {
+                ++count;
+                break;
+            }
     }
     return count;
 }

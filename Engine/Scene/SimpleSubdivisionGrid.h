@@ -1,9 +1,12 @@
 // SimpleSubdivisionGrid: the scene's uniform grid of square cells over the
 // x-z plane of the world box. Each cell lists the entities whose world box
 // touches it: the primary list serves spatial queries, the secondary list
-// the gathering of visible entities. Entries stay sorted by entity address,
-// so an entity is inserted and removed by binary search and listed at most
-// once per cell. Game thread only.
+// the gathering of visible entities. Entries stay sorted by the entity's
+// reusable id, so an entity is inserted and removed by binary search and
+// listed at most once per cell, and every walk over a cell meets its
+// entities in an order the game decides (the ids are handed out on the game
+// thread as entities are made), never one of where the allocator put them.
+// Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -82,8 +85,8 @@ public:
     // one, touching only the cells that enter or leave.
     void MoveEntity(Entity* entity, uint32_t reusableId, uint32_t typeId, ListKind list,
                     const GridCellRange& oldRange, const GridCellRange& newRange);
-    // Removes the entity from every cell of the range.
-    void RemoveEntity(Entity* entity, ListKind list, const GridCellRange& range);
+    // Removes the entity (listed under reusableId) from every cell of the range.
+    void RemoveEntity(Entity* entity, uint32_t reusableId, ListKind list, const GridCellRange& range);
 
     // Null after an assertion when out of range ("cx<CellXCount && cz<CellZCount").
     SimpleSubdivisionGridCell* GetCell(uint32_t cx, uint32_t cz);
@@ -106,7 +109,7 @@ public:
 private:
     void FreeCells();
     void Insert(SimpleSubdivisionGridCell& cell, ListKind list, Entity* entity, uint32_t reusableId, uint32_t typeId);
-    void Remove(SimpleSubdivisionGridCell& cell, ListKind list, Entity* entity);
+    void Remove(SimpleSubdivisionGridCell& cell, ListKind list, Entity* entity, uint32_t reusableId);
 
     BoundingBox4 WorldBox;
     Vector CellSize;

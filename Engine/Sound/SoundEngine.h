@@ -248,8 +248,9 @@ public:
     // Lockstep (a played run on the host's game clock), from the game
     // thread at a frame's end: waits until the sound thread has carried out
     // every command posted before, then brings its mixer and instances up to
-    // the clock. On that clock the thread's own timed updates are left out,
-    // so the sound of a frame depends only on the commands of the frames.
+    // the clock (a sound whose data the loader has not loaded yet waits for
+    // it). On that clock the thread's own timed updates are left out, so the
+    // sound of a frame depends only on the commands of the frames.
     void SettleFrame();
     // Sound thread: the thread's own random numbers (0 to 32767), for the
     // choice among a sound's variants. Its state starts from the C library's

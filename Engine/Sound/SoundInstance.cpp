@@ -7,6 +7,7 @@
 
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Core/PlatformClock.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Scene/ResourceManager.h"
@@ -532,8 +533,17 @@ bool SoundInstanceDecoded::Update()
     if (State == 2)
         return UpdateStream();
     for (int i = 0; i < Resources.Size(); ++i)
+    {
+        // On a held game clock the loader's pace decides nothing: a load
+        // asked for (by this frame's play, or by a placeholder come back
+        // within earshot) is done before the sound looks again, so it starts
+        // in the frame that played it. The loader never waits for this thread.
+        if (Resources[i]->GetState() == RESOURCESTATE_QUEUED && PlatformIsGameClockHeld() &&
+            gResourceManager.IsRunning() && Thread::GetCurrentThread() != &gResourceManager)
+            gResourceManager.Flush();
         if (Resources[i]->GetState() != RESOURCESTATE_LOADED)
             return true;
+    }
     Format = static_cast<const ResourceSound*>(Resources[0])->GetFormat();
     for (int i = 1; i < Resources.Size(); ++i)
         if (static_cast<const ResourceSound*>(Resources[i])->GetFormat() != Format)

@@ -61,16 +61,63 @@ void AddToParameter(OstrakItemEntity* entity, const NameString& name, float amou
 }
 }  // namespace
 
-void OstrakShelterAttackSystem::Init(const OstrakShelterAttackRuleSet* ruleSet)
+namespace
+{
+// The same rule apart from its run-time next raid day.
+bool SameRule(const ShelterAttackRule& a, const ShelterAttackRule& b)
+{
+    if (a.ValidFromDay != b.ValidFromDay || a.ValidToDay != b.ValidToDay ||
+        a.MinIntervalBetweenAttacks != b.MinIntervalBetweenAttacks ||
+        a.MaxIntervalBetweenAttacks != b.MaxIntervalBetweenAttacks || a.PowerRules.Size() != b.PowerRules.Size() ||
+        a.NoStealableItems.Size() != b.NoStealableItems.Size())
+        return false;
+    for (int i = 0; i < a.PowerRules.Size(); ++i)
+        if (a.PowerRules[i].AttackPower != b.PowerRules[i].AttackPower)
+            return false;
+    for (int i = 0; i < a.NoStealableItems.Size(); ++i)
+        if (!(a.NoStealableItems[i] == b.NoStealableItems[i]))
+            return false;
+    return true;
+}
+
+bool SameRules(const DynArray<ShelterAttackRule>& a, const DynArray<ShelterAttackRule>& b)
+{
+    if (a.Size() != b.Size())
+        return false;
+    for (int i = 0; i < a.Size(); ++i)
+        if (!SameRule(a[i], b[i]))
+            return false;
+    return true;
+}
+}  // namespace
+
+void OstrakShelterAttackSystem::Init(const OstrakShelterAttackRuleSet* ruleSet, bool loaded)
 {
     if (!gOstrakScenariosConfig.ShelterAttackConfig.Enabled)
         return;
     if (!ruleSet)
         ruleSet = &gOstrakGlobalState.GameSetup.ShelterAttackRuleSet;
     RuleSet = ruleSet;
-    AttackRules = ruleSet->Rules;
     Initialized = true;
+    // The days a loaded game's rules were drawn for are part of that game:
+    // drawn again they would move its next raid.
+    if (loaded && SameRules(AttackRules, ruleSet->Rules))
+    {
+        LogSchedule("kept from the save");
+        return;
+    }
+    AttackRules = ruleSet->Rules;
     ScheduleAttacks();
+}
+
+void OstrakShelterAttackSystem::LogSchedule(const char* how) const
+{
+    for (int i = 0; i < AttackRules.Size(); ++i)
+    {
+        const ShelterAttackRule& rule = AttackRules[i];
+        GameConsole::Print(1, 0, "Raids: rule %d (days %u to %u) next on day %u, %s", i, rule.ValidFromDay,
+                           rule.ValidToDay, rule.NextAttackOn, how);
+    }
 }
 
 void OstrakShelterAttackSystem::ScheduleAttacks()
@@ -123,6 +170,7 @@ void OstrakShelterAttackSystem::ScheduleAttacks()
         if (rule.NextAttackOn == today)
             rule.NextAttackOn = today + 1;
     }
+    LogSchedule("drawn");
 }
 
 void OstrakShelterAttackSystem::ClearNightResult()

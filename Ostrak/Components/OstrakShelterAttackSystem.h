@@ -40,14 +40,18 @@ public:
 
     // At the start of a game: with raids enabled in the scenarios
     // configuration, copies the set's rules whole and schedules them; with
-    // raids disabled nothing changes. Null: the game setup's set.
-    void Init(const OstrakShelterAttackRuleSet* ruleSet = nullptr);
+    // raids disabled nothing changes. Null: the game setup's set. A loaded
+    // game (`loaded`) keeps the rules its save held with their next raid
+    // days, as long as they are the set's rules; a save without them (or
+    // with other rules) is scheduled afresh like a new game.
+    void Init(const OstrakShelterAttackRuleSet* ruleSet = nullptr, bool loaded = false);
     // At every day begin, with CurrentDay the day that begins: the first
     // active rule with powers that is due today attacks (one raid a day).
     void ResolveNight();
 
     // ---- The steps of a night (public for the tests).
-    // Prints "DAY: %d" and sets every rule's next raid from today.
+    // Prints "DAY: %d", sets every rule's next raid from today and logs the
+    // rules' next raid days.
     void ScheduleAttacks();
     void Attack();
     // The loss row of the defence result; null without loss rows. Spends
@@ -79,6 +83,8 @@ public:
     RTTI_DECLARE_RECORD(OstrakShelterAttackSystem)
 
 private:
+    // One line a rule: its days and its next raid day, and `how` it came.
+    void LogSchedule(const char* how) const;
     // The attacking rule's power; 0 when the indices point nowhere.
     uint32_t GetAttackPower() const;
     const ShelterAttackRule* GetAttackingRule() const;

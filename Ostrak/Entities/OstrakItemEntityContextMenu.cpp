@@ -146,7 +146,12 @@ void OstrakItemEntity::RefreshContextMenu(bool force, bool keepAppearance)
         else
         {
             if (button->IsUIPicture() && !action->GetIconTextureName().IsEmpty())
-                static_cast<UIPicture*>(button)->SetTexture(action->GetIconTextureName().GetText());
+            {
+                // The icon is one tile of its sheet.
+                UIPicture* picture = static_cast<UIPicture*>(button);
+                picture->SetTexture(action->GetIconTextureName().GetText());
+                picture->SetTextureTile(action->GetIconIndex());
+            }
             for (uint32_t event : {uint32_t(UIEVENT_ACTION), uint32_t(UIEVENT_DOUBLECLICK)})
                 button->AddEventListener(this, &OnMenuButton, event, static_cast<uint64_t>(i), UIEVENTFLAG_ONENABLE);
             button->RaiseRenderFlag(kMenuButtonFlag);

@@ -480,6 +480,9 @@ void OstrakGameStateGame::BeginGame(bool newGame, const OstrakGameSetup* setup)
     if (!gOstrakGameDelegate.IsScavenge())
         gOstrakDiary.LogWarIntro();
     gOstrakScavengeReturnSystem.Reset();
+    // Nothing of an earlier game's raids is left for a save to read over.
+    gOstrakShelterAttackSystem = OstrakShelterAttackSystem();
+    bool loaded = false;
     if (gOstrakGameDelegate.FindGameState(NameString("Game")))
     {
         QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile();
@@ -501,8 +504,10 @@ void OstrakGameStateGame::BeginGame(bool newGame, const OstrakGameSetup* setup)
                 ReportUnreadableSave(*profile);
             return;
         }
+        loaded = !newGame;
     }
-    gOstrakShelterAttackSystem.Init();
+    // A loaded game keeps the raid days its save holds; a new one draws them.
+    gOstrakShelterAttackSystem.Init(nullptr, loaded);
     gOstrakGlobalState.ResyncRadioChannels();
     StoryPack = gOstrakGlobalState.GameSetup.Info.TimelineName == NameString("KV_Story1");
 }

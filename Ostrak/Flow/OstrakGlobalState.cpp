@@ -121,6 +121,7 @@ void OstrakGlobalState::Clear(bool publish)
     UnlockedScavengeLocations.Reset();
     WinterLocationsData.Reset();
     ConstantGlobalItemModifiers.Reset();
+    HomeCarriesItemModifiers = false;
     LocationStates.Reset();
     LayerVisibilityData.Reset();
     CurrentDay = 0;

@@ -216,6 +216,10 @@ public:
     // Set when a behaviour switched the scene away from a location (not saved).
     bool LeftLocationBySceneSwitch = false;
     bool CutsceneMode = false;  // not saved
+    // Set when a saved game was loaded: its home entities were stored with
+    // the shelter items' constant modifiers on them, so the shelter's next
+    // level start does not add them again (not saved).
+    bool HomeCarriesItemModifiers = false;
     // Set by a behaviour that sends the scavenger home to the evening's
     // choice again instead of into the next day (not saved).
     bool ReturnToEvening = false;

@@ -4,6 +4,7 @@
 // fresh from its file; the scene-setup selection and the shelter's restore.
 #include "Ostrak/Flow/OstrakGlobalState.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Core/GameConsole.h"
@@ -149,8 +150,13 @@ void OstrakGlobalState::CaptureEntityState(OstrakGameStateEntityState& record, O
 void OstrakGlobalState::SaveEntityStates(OstrakGameStateEntityContainer& container)
 {
     DropSceneRecords(container, true);
+    // Oldest first, not by id: a scene and the entities its restore makes
+    // come in the same order whichever ids earlier scenes freed, so a game
+    // loaded and saved again lists its records as the save did.
     DynArray<Entity*> live;
-    gEntityManager.CollectLiveEntitiesByIndex(live);
+    for (Entity* entity = gEntityManager.GetFirstLiveEntity(); entity; entity = entity->GetNextLive())
+        live.Add(entity);
+    std::reverse(live.GetData(), live.GetData() + live.Size());
     for (Entity* entity : live)
     {
         if (!IsSavableEntity(entity))

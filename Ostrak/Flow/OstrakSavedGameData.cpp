@@ -282,6 +282,12 @@ void LogDifferences(const char* how, const OstrakSavedGameData& mine, const Ostr
 }
 }  // namespace
 
+void OstrakLogSavedGameDifferences(const char* how, const OstrakSavedGameData& mine,
+                                   const OstrakSavedGameData& theirs)
+{
+    LogDifferences(how, mine, theirs);
+}
+
 uint32_t OstrakLoadedGameHash(const OstrakSavedGameData& save, bool logDifferences)
 {
     OstrakSavedGameData loaded;

@@ -27,3 +27,9 @@ uint32_t OstrakLoadedGameHash(const OstrakSavedGameData& save, bool logDifferenc
 // save's Apply it equals OstrakLoadedGameHash of that save exactly when the
 // systems hold that save's game and nothing left from before.
 uint32_t OstrakLiveGameHash(const OstrakSavedGameData::Systems& systems, const OstrakSavedGameData* save = nullptr);
+
+// Logs each buffer in which `mine` differs from `theirs`, from which byte,
+// naming `mine` by `how` ("re-stored": a continued game's first save beside
+// the save it loaded).
+void OstrakLogSavedGameDifferences(const char* how, const OstrakSavedGameData& mine,
+                                   const OstrakSavedGameData& theirs);

@@ -476,10 +476,26 @@ void QVOstrakGamerProfile::SaveCurrentGame()
     else if (!saves[0])
         saves[0] = new OstrakSavedGameData();
     SavedGames.Save.LastTimelineName = gOstrakGlobalState.GameSetup.ActiveTimelineName;
+    // A continued game's first save is taken at the moment its save was:
+    // what it stores beyond that save's bytes did not read back as it was.
+    std::unique_ptr<OstrakSavedGameData> continued;
+    if (ContinuedSavePending)
+    {
+        continued.reset(new OstrakSavedGameData());
+        continued->GlobalStateBuffer = saves[0]->GlobalStateBuffer;
+        continued->DiaryBuffer = saves[0]->DiaryBuffer;
+        continued->CurrentDateTimeBuffer = saves[0]->CurrentDateTimeBuffer;
+        continued->ShelterAttackSystemBuffer = saves[0]->ShelterAttackSystemBuffer;
+        continued->ScavengeReturnSystemBuffer = saves[0]->ScavengeReturnSystemBuffer;
+        continued->TraumaSystemBuffer = saves[0]->TraumaSystemBuffer;
+        continued->VisitSystemBuffer = saves[0]->VisitSystemBuffer;
+    }
     saves[0]->Capture();
     const uint32_t hash = OstrakSavedGameHash(*saves[0]);
     GameConsole::Print(1, CHANNEL, "Saved game: hash %08x stored on day %u, %08x as a load makes it", hash,
                        gOstrakGlobalState.CurrentDay, OstrakLoadedGameHash(*saves[0], true));
+    if (continued)
+        OstrakLogSavedGameDifferences("re-stored", *saves[0], *continued);
     ReseedGameRandom(ContinuedSavePending ? ContinuedSaveHash : hash);
     ContinuedSavePending = false;
     SaveSavedGames(false);
@@ -515,6 +531,7 @@ bool QVOstrakGamerProfile::LoadCurrentSave()
                                 GetProfileName().GetTextSafe());
         return false;
     }
+    gOstrakGlobalState.HomeCarriesItemModifiers = true;
     // The loaded game draws from the save's hash, and the morning it resumes
     // draws again from there once it is stored: the draws the storing run
     // made after its save.

@@ -120,6 +120,10 @@ void OstrakNewMovementComponent::GoTo(MovementRequest& request)
     int32_t uTurnNode = -1;
     bool trimAllowed = true;
     bool trimOnlyWithSeveralPoints = false;
+    // The ladder, wall or hole being taken: the new path is searched from
+    // its end, so it is finished first, as the new path's first link.
+    bool onSpecialLink = false;
+    OstrakPathPoint specialPoint;
     switch (MovementState)
     {
     case OSTRAKMOVEMENTSTATE_SPECIAL_TURN:
@@ -129,6 +133,11 @@ void OstrakNewMovementComponent::GoTo(MovementRequest& request)
     case OSTRAKMOVEMENTSTATE_LADDERDOWN_START:
     case OSTRAKMOVEMENTSTATE_LADDERDOWN_PLAY:
     {
+        if (HasCurrentPoint())
+        {
+            onSpecialLink = true;
+            specialPoint = Path[PathIndex];
+        }
         const Vector own = GetPosition();
         if (std::fabs(own.x - SegmentTarget.x) < 0.25f)
             start.x = SegmentTarget.x;
@@ -559,6 +568,18 @@ void OstrakNewMovementComponent::GoTo(MovementRequest& request)
             if (PathIndex > 0)
                 PathIndex = 0;
         }
+        // Still on the special link (not turned back on it): the way goes on
+        // from the link's end once its movement has brought him there.
+        if (onSpecialLink && !climbingTurn && PathIndex < 0 &&
+            (Path[0].LinkIndex != specialPoint.LinkIndex || Path[0].LinkType != specialPoint.LinkType))
+        {
+            specialPoint.Flags &= ~OSTRAKPATHPOINT_FINAL;
+            specialPoint.RemainingDistance =
+                Path[0].RemainingDistance + std::sqrt(DistanceSquaredXZ(specialPoint.Position, Path[0].Position));
+            Path.Insert(0, specialPoint);
+        }
+        if (onSpecialLink && !climbingTurn && PathIndex < 0)
+            PathIndex = 0;
         if (request.KeepCurrentAction)
             SetMovementState(OSTRAKMOVEMENTSTATE_NEXTLINK);
     }

@@ -376,11 +376,17 @@ bool OstrakNewMovementComponent::ResumeFromNearestPoint(bool endRootDrive)
         if (endRootDrive)
             DisableRootDrive(true);
         const Vector own = GetPosition();
+        // A floor's point is walked to straight, so it is no place to go on
+        // from at another floor's height: on a flight's top or bottom step the
+        // floor right above or below can be nearer than the flight's end.
+        const auto acrossFloors = [&own](const OstrakPathPoint& point) {
+            return point.LinkType == OSTRAK_LINK_SIMPLE && std::fabs(point.Position.z - own.z) > 1.0f;
+        };
         int nearest = -1;
         float best = 0.0f;
         for (int i = 0; i < Path.Size(); ++i)
         {
-            if (i > 0 && Path[i].LinkType == OSTRAK_LINK_STAIRS)
+            if ((i > 0 && Path[i].LinkType == OSTRAK_LINK_STAIRS) || acrossFloors(Path[i]))
                 continue;
             const float d = DistanceSquared3D(own, Path[i].Position);
             if (nearest < 0 || d < best)
@@ -403,7 +409,7 @@ bool OstrakNewMovementComponent::ResumeFromNearestPoint(bool endRootDrive)
         const bool hasNext = PathIndex + 1 < Path.Size();
         const float dx = Path[PathIndex].Position.x - own.x;
         const bool behind = (dx > 0.0f && FacingSide < 0) || (dx < 0.0f && FacingSide > 0);
-        if (std::sqrt(best) < 1.25f && hasNext && behind)
+        if (std::sqrt(best) < 1.25f && hasNext && behind && !acrossFloors(Path[PathIndex + 1]))
         {
             const OstrakPathPoint& next = Path[PathIndex + 1];
             if (next.LinkType == OSTRAK_LINK_SIMPLENONSTOP)

@@ -432,6 +432,12 @@ Vector OstrakScene::GetCameraCenter() const
 
 void OstrakScene::ApplyGlobalItemModifiers()
 {
+    // A loaded game's dwellers and home hold them as they were saved.
+    if (gOstrakGlobalState.HomeCarriesItemModifiers)
+    {
+        gOstrakGlobalState.HomeCarriesItemModifiers = false;
+        return;
+    }
     for (int i = 0; i < Dwellers.Size(); ++i)
         if (OstrakGameEntity* dweller = Dwellers[i].Get())
             gOstrakGlobalState.ApplyGlobalItemModifiers(dweller, false);

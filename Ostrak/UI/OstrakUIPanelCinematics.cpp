@@ -9,6 +9,8 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 
+#include <cstring>
+
 namespace
 {
 const uint32_t GAMEPAD_ACTION_SKIP = 14;
@@ -44,7 +46,9 @@ void OstrakUIPanelCinematics::Init(OstrakPanelScreen* owner, UIElement* root)
 void OstrakUIPanelCinematics::Open(OstrakUIPanelParams* params)
 {
     OstrakUIPanelCinematicsParams* own = nullptr;
-    if (params && params->GetClassName() == OstrakUIPanelCinematicsParams().GetClassName())
+    // By the names' text: two copies of one string literal need not share
+    // an address (an inlined call returns its own file's copy).
+    if (params && std::strcmp(params->GetClassName(), OstrakUIPanelCinematicsParams().GetClassName()) == 0)
         own = static_cast<OstrakUIPanelCinematicsParams*>(params);
     Skippable = own && own->Skippable;
     DynArray<OstrakIntroSequenceEntry>& intro = gOstrakMainParams.IntroSequence;

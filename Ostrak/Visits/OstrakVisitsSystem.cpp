@@ -1,6 +1,7 @@
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "Core/GameConsole.h"
@@ -9,6 +10,7 @@
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Core/RTTIPropertyObjects.h"
+#include "Core/RTTIReadVersions.h"
 #include "Core/RandomSeed.h"
 #include "Ostrak/Data/OstrakRecordRegistration.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
@@ -18,6 +20,7 @@
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/Visits/OstrakDiary.h"
+#include "Ostrak/Visits/OstrakVisitEntryReader.h"
 #include "Ostrak/Visits/OstrakVisitsSystemConfig.h"
 #include "Ostrak/Visits/OstrakVisitsSystemEntries.h"
 
@@ -58,6 +61,276 @@ bool CopyThroughBinary(const RTTIProperty* property, void* object)
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Entries read over again
+
+// The entries of a spare system while Apply reads into it, by class: a
+// saved entry of a class the pool holds is read over one of them instead of
+// a new one. What is left when the read ends is deleted.
+class OstrakVisitEntryPool
+{
+public:
+    OstrakVisitEntryPool() = default;
+    OstrakVisitEntryPool(const OstrakVisitEntryPool&) = delete;
+    OstrakVisitEntryPool& operator=(const OstrakVisitEntryPool&) = delete;
+    ~OstrakVisitEntryPool() { DeleteAll(); }
+
+    // Makes the entry ready to be read over, as if it had been destroyed
+    // (its weak references read null from now on); an entry shared by
+    // owners outside the system is deleted instead and left null.
+    static void PrepareForReuse(OstrakVisitEntry*& entry)
+    {
+        if (entry && entry->ReferenceCount == 0)
+            entry->PrepareForReuse();
+        else
+        {
+            delete entry;
+            entry = nullptr;
+        }
+    }
+
+    // Takes the entry over, prepared as by PrepareForReuse.
+    void Add(OstrakVisitEntry* entry)
+    {
+        PrepareForReuse(entry);
+        Keep(entry);
+    }
+
+    // Takes over an entry already prepared (null: nothing).
+    void Keep(OstrakVisitEntry* entry)
+    {
+        if (!entry)
+            return;
+        const RTTIPropertyManager* manager = entry->GetPropertyManager();
+        for (Bucket& bucket : Buckets)
+            if (bucket.Manager == manager)
+            {
+                bucket.Entries.Add(entry);
+                return;
+            }
+        Buckets.Add(Bucket{manager, OstrakVisitEntryReader::ForClass(manager), std::strlen(manager->ClassName), 0, {}});
+        Buckets[Buckets.Size() - 1].Entries.Add(entry);
+    }
+
+    // An entry of the class named by `length` bytes at `name`, or null;
+    // `read` is the reader written for its class's layout, or null. A
+    // class's entries are taken in the order they were added: a save much
+    // like the last one reads each entry over the one of its place, whose
+    // names are most likely its own.
+    OstrakVisitEntry* Take(const char* name, size_t length, OstrakVisitEntryReader::ReadFunction& read)
+    {
+        for (Bucket& bucket : Buckets)
+            if (bucket.Length == length && bucket.Next < bucket.Entries.Size() &&
+                RTTIObjectIO::SameBytes(bucket.Manager->ClassName, name, length))
+            {
+                read = bucket.Read;
+                return bucket.Entries[bucket.Next++];
+            }
+        return nullptr;
+    }
+
+    // Deletes what is left; the buckets keep their storage.
+    void DeleteAll()
+    {
+        for (Bucket& bucket : Buckets)
+        {
+            for (int i = bucket.Next; i < bucket.Entries.Size(); ++i)
+                delete bucket.Entries[i];
+            bucket.Entries.Clear();
+            bucket.Next = 0;
+        }
+    }
+
+    // The pool that the entry pointers of this thread take from, or null.
+    static OstrakVisitEntryPool*& Current()
+    {
+        thread_local OstrakVisitEntryPool* current = nullptr;
+        return current;
+    }
+
+private:
+    struct Bucket
+    {
+        const RTTIPropertyManager* Manager;
+        OstrakVisitEntryReader::ReadFunction Read;
+        size_t Length;
+        int Next;  // the first entry not taken
+        DynArray<OstrakVisitEntry*> Entries;
+    };
+    DynArray<Bucket> Buckets;
+};
+
+struct OstrakVisitsSystem::ApplyScratch
+{
+    OstrakVisitsSystem Spare;
+    OstrakVisitEntryPool Pool;
+};
+
+namespace
+{
+// The owned entry of a record or of the postponed visit. While a pool is
+// open on this thread, a saved entry of a class it holds is read over one of
+// its entries; everywhere else (copies of the configuration's entries) a
+// new one is made as by the plain kind.
+class OstrakVisitEntryPointerProperty : public RTTIPropertyObjectPointer<OstrakVisitEntry>
+{
+public:
+    using RTTIPropertyObjectPointer<OstrakVisitEntry>::RTTIPropertyObjectPointer;
+    typedef RTTIPropertyObjectPointer<OstrakVisitEntry> Plain;
+
+    uint32_t ReadBinary(const char* buffer, const char* end, void* owner, uint32_t flags) const override
+    {
+        OstrakVisitEntryPool* pool = OstrakVisitEntryPool::Current();
+        if (!pool || !RTTIBinary::HasBytes(buffer, end, 1))
+            return Plain::ReadBinary(buffer, end, owner, flags);
+        const size_t length = static_cast<uint8_t>(buffer[0]);
+        if (length == 0 || !RTTIBinary::HasBytes(buffer + 1, end, length))
+            return Plain::ReadBinary(buffer, end, owner, flags);
+        OstrakVisitEntryReader::ReadFunction read = nullptr;
+        OstrakVisitEntry* entry = pool->Take(buffer + 1, length, read);
+        if (!entry)
+            return Plain::ReadBinary(buffer, end, owner, flags);
+        OstrakVisitEntry*& pointer = Pointer(owner);
+        delete pointer;
+        pointer = nullptr;
+        const char* body = buffer + 1 + length;
+        if (read)
+        {
+            // The reader written for the class's layout; what it leaves
+            // (an older save, bytes that do not read) the property loop
+            // reads again from the start.
+            const uint32_t used = read(*entry, body, end, RTTIObjectIO::NestedFlags(flags));
+            if (used != OstrakVisitEntryReader::NotRead)
+            {
+                pointer = entry;
+                return static_cast<uint32_t>(1 + length) + used;
+            }
+        }
+        const uint32_t older = RTTIBinary::OlderLevelsRead();
+        const uint32_t used = entry->SolidDeserialize(body, end, RTTIObjectIO::NestedFlags(flags));
+        if (used == RTTI_READ_FAILED)
+        {
+            delete entry;
+            return RTTI_READ_FAILED;
+        }
+        if (RTTIBinary::OlderLevelsRead() != older)
+        {
+            // Saved by an older version: the properties it did not hold
+            // kept the old entry's values. A new entry has the defaults.
+            delete entry;
+            return Plain::ReadBinary(buffer, end, owner, flags);
+        }
+        pointer = entry;
+        return static_cast<uint32_t>(1 + length) + used;
+    }
+};
+
+// The schedulable visits. While a pool is open on this thread, the records
+// the list holds are read over themselves, so their names stay interned and
+// the list keeps its storage, and so are their entries, prepared to be read
+// over, when the saved entry is of the same class; a record saved by an
+// older version is read again from the defaults. Everywhere else the plain
+// kind's reading.
+class OstrakVisitListProperty : public RTTIPropertyDynarrayOfEmbeddedObjects<OstrakVisit>
+{
+public:
+    using RTTIPropertyDynarrayOfEmbeddedObjects<OstrakVisit>::RTTIPropertyDynarrayOfEmbeddedObjects;
+    typedef RTTIPropertyDynarrayOfEmbeddedObjects<OstrakVisit> Plain;
+
+    uint32_t ReadBinary(const char* buffer, const char* end, void* owner, uint32_t flags) const override
+    {
+        OstrakVisitEntryPool* pool = OstrakVisitEntryPool::Current();
+        if (!pool)
+            return Plain::ReadBinary(buffer, end, owner, flags);
+        // On failure the records keep their entries: the caller deletes them.
+        DynArray<OstrakVisit>& array = Array(owner);
+        int count = 0;
+        if (!RTTIObjectIO::ReadCount(this, buffer, end, 1, count))
+            return RTTI_READ_FAILED;
+        for (int i = count; i < array.Size(); ++i)
+        {
+            pool->Keep(array[i].Visit);
+            array[i].Visit = nullptr;
+        }
+        array.Resize(count);
+        const char* p = buffer + 4;
+        const RTTIPropertyManager* manager = ElementManager();
+        static const RTTIProperty* const entryProperty = manager->FindProperty("Visit");
+        const uint32_t nested = RTTIObjectIO::NestedFlags(flags);
+        EntryClass last;
+        for (int i = 0; i < count; ++i)
+        {
+            OstrakVisit& record = array[i];
+            // The record's own properties by the reader written for its
+            // layout, then its entry; what that reader leaves, the property
+            // loop reads.
+            const uint32_t head = OstrakVisitEntryReader::ReadVisitHead(record, p, end);
+            if (head != OstrakVisitEntryReader::NotRead)
+            {
+                uint32_t entry = ReadHeldEntry(record.Visit, p + head, end, nested, last);
+                if (entry == OstrakVisitEntryReader::NotRead)
+                {
+                    pool->Keep(record.Visit);
+                    record.Visit = nullptr;
+                    entry = entryProperty->ReadBinary(p + head, end, &record, nested);
+                }
+                if (entry == RTTI_READ_FAILED)
+                    return RTTI_READ_FAILED;
+                p += head + entry;
+                continue;
+            }
+            // The property loop deletes the entry a record holds.
+            pool->Keep(record.Visit);
+            record.Visit = nullptr;
+            const uint32_t older = RTTIBinary::OlderLevelsRead();
+            uint32_t used = manager->ReadBinary(p, end, &record, nested);
+            if (used != RTTI_READ_FAILED && RTTIBinary::OlderLevelsRead() != older)
+            {
+                pool->Add(record.Visit);
+                record = OstrakVisit();
+                used = manager->ReadBinary(p, end, &record, nested);
+            }
+            if (used == RTTI_READ_FAILED)
+                return RTTI_READ_FAILED;  // the caller deletes what was read
+            p += used;
+        }
+        return static_cast<uint32_t>(p - buffer);
+    }
+
+private:
+    // The class of the entry read last, and its reader.
+    struct EntryClass
+    {
+        const RTTIPropertyManager* Manager = nullptr;
+        size_t Length = 0;
+        OstrakVisitEntryReader::ReadFunction Read = nullptr;
+    };
+
+    // Reads the saved entry at p (its class name, then its form) over the
+    // entry the record holds, when that is of the saved class and has a
+    // reader that takes the bytes: the bytes read, or NotRead.
+    static uint32_t ReadHeldEntry(OstrakVisitEntry* held, const char* p, const char* end, uint32_t flags,
+                                  EntryClass& last)
+    {
+        if (!held || p >= end)
+            return OstrakVisitEntryReader::NotRead;
+        const RTTIPropertyManager* manager = held->GetPropertyManager();
+        if (manager != last.Manager)
+        {
+            last.Manager = manager;
+            last.Length = manager ? std::strlen(manager->ClassName) : 0;
+            last.Read = OstrakVisitEntryReader::ForClass(manager);
+        }
+        const size_t length = static_cast<uint8_t>(p[0]);
+        if (!last.Read || length != last.Length || !RTTIBinary::HasBytes(p + 1, end, length) ||
+            !RTTIObjectIO::SameBytes(manager->ClassName, p + 1, length))
+            return OstrakVisitEntryReader::NotRead;
+        const uint32_t used = last.Read(*held, p + 1 + length, end, flags);
+        return used == OstrakVisitEntryReader::NotRead ? used : static_cast<uint32_t>(1 + length) + used;
+    }
+};
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // Records
 
 OSTRAK_IMPLEMENT_VERSIONED_RECORD(OstrakVisit, 3, "A schedulable visit")
@@ -79,8 +352,7 @@ void OstrakVisit::RegisterProperties(RTTIPropertyManager* m)
     m->AddIntProperty("FixedDaysAfterPassRequirments", &C::FixedDaysAfterPassRequirments, 0, nullptr,
                       "Negative: started by the buckets; else pinned this many days after it is valid");
     m->SetLastPropertyVersion(2);
-    m->AddMemberProperty<RTTIPropertyObjectPointer<OstrakVisitEntry>>("Visit", &C::Visit, 0, nullptr,
-                                                                      "The visit definition");
+    m->AddMemberProperty<OstrakVisitEntryPointerProperty>("Visit", &C::Visit, 0, nullptr, "The visit definition");
 }
 
 RTTI_IMPLEMENT_RECORD(OstrakFixedTimeVisit, "A visit pinned to a day")
@@ -89,8 +361,7 @@ void OstrakFixedTimeVisit::RegisterProperties(RTTIPropertyManager* m)
 {
     typedef OstrakFixedTimeVisit C;
     m->AddIntProperty("Day", &C::Day, 0, nullptr, "The day from which the visit starts");
-    m->AddMemberProperty<RTTIPropertyObjectPointer<OstrakVisitEntry>>("Visit", &C::Visit, 0, nullptr,
-                                                                      "The visit definition");
+    m->AddMemberProperty<OstrakVisitEntryPointerProperty>("Visit", &C::Visit, 0, nullptr, "The visit definition");
 }
 
 // ---------------------------------------------------------------------------
@@ -104,8 +375,7 @@ void OstrakVisitsSystem::RegisterProperties(RTTIPropertyManager* m)
     m->AddMemberProperty<RTTIPropertyDynarrayOfPolyObjectPointers<OstrakVisitTypeInfo>>(
         "VisitTypes", &C::VisitTypes, 0, nullptr, "Own copies of the configuration's visit types");
     m->SetLastPropertyVersion(2);
-    m->AddMemberProperty<RTTIPropertyDynarrayOfEmbeddedObjects<OstrakVisit>>("Visits", &C::Visits, 0, nullptr,
-                                                                            "Schedulable visits");
+    m->AddMemberProperty<OstrakVisitListProperty>("Visits", &C::Visits, 0, nullptr, "Schedulable visits");
     m->SetLastPropertyVersion(1);
     m->AddMemberProperty<RTTIPropertyDynarrayOfPolyObjectPointers<OstrakVisitEntry>>(
         "ActiveVisits", &C::ActiveVisits, 0, nullptr, "Started visits, in order of start");
@@ -116,8 +386,8 @@ void OstrakVisitsSystem::RegisterProperties(RTTIPropertyManager* m)
     m->AddMemberProperty<RTTIPropertyDynarrayOfEmbeddedObjects<OstrakFixedTimeVisit>>(
         "FixedTimeVisits", &C::FixedTimeVisits, 0, nullptr, "Visits pinned to a day");
     m->SetLastPropertyVersion(1);
-    m->AddMemberProperty<RTTIPropertyObjectPointer<OstrakVisitEntry>>("PostponedVisit", &C::PostponedVisit, 0,
-                                                                      nullptr, "A visit postponed without a delay");
+    m->AddMemberProperty<OstrakVisitEntryPointerProperty>("PostponedVisit", &C::PostponedVisit, 0, nullptr,
+                                                          "A visit postponed without a delay");
     m->SetLastPropertyVersion(1);
     m->AddMemberProperty<RTTIPropertyDynarray<RTTIPropertyFloat>>(
         "VisitTypesDailyPoints", &C::VisitTypesDailyPoints, 0, nullptr, "One point bucket per visit type");
@@ -129,6 +399,8 @@ void OstrakVisitsSystem::RegisterProperties(RTTIPropertyManager* m)
     m->AddBoolProperty("WasNewVisit", &C::WasNewVisit, 0, nullptr, "A visit started today");
     m->SetLastPropertyVersion(1);
 }
+
+OstrakVisitsSystem::OstrakVisitsSystem() = default;
 
 OstrakVisitsSystem::~OstrakVisitsSystem()
 {
@@ -649,20 +921,57 @@ void OstrakVisitsSystem::SwapContents(OstrakVisitsSystem& other)
     std::swap(WasNewVisit, other.WasNewVisit);
 }
 
+void OstrakVisitsSystem::GiveEntriesTo(OstrakVisitEntryPool& pool)
+{
+    // The schedulable visits' entries stay with their records, to be read
+    // over by the next apply when the saved entry is of their class.
+    for (OstrakVisit& visit : Visits)
+        OstrakVisitEntryPool::PrepareForReuse(visit.Visit);
+    for (OstrakFixedTimeVisit& fixed : FixedTimeVisits)
+    {
+        pool.Add(fixed.Visit);
+        fixed.Visit = nullptr;
+    }
+    for (OstrakVisitEntry*& entry : ActiveVisits)
+    {
+        pool.Add(entry);
+        entry = nullptr;
+    }
+    for (OstrakVisitEntry*& entry : PendingStoryVisits)
+    {
+        pool.Add(entry);
+        entry = nullptr;
+    }
+    pool.Add(PostponedVisit);
+    PostponedVisit = nullptr;
+}
+
 bool OstrakVisitsSystem::Apply(const char* buffer, uint32_t size, uint32_t flags)
 {
     if (!buffer || size == 0)
         return false;
-    // Read into a fresh system first: a buffer that fails half-way leaves
-    // this one as it was.
-    OstrakVisitsSystem loaded;
+    // Read into the spare system first: a buffer that fails half-way leaves
+    // this one as it was. The spare's entries are read over again, so a
+    // save applied once more (a continued game) makes no new objects.
+    if (!Scratch)
+        Scratch.reset(new ApplyScratch());
+    // The spare's entries are in the pool since the last apply.
+    OstrakVisitsSystem& loaded = Scratch->Spare;
+    OstrakVisitEntryPool& pool = Scratch->Pool;
     uint32_t used = 0;
     // The objects read are counted by class and logged in one line rather
     // than one line each.
     RTTIObjectIO::ClassNameTally classes;
+    OstrakVisitEntryPool*& current = OstrakVisitEntryPool::Current();
+    OstrakVisitEntryPool* outer = current;
+    current = &pool;
     used = loaded.SolidDeserialize(buffer, buffer + size, flags);
+    current = outer;
+    pool.DeleteAll();
     if (used == RTTI_READ_FAILED || used != size)
     {
+        loaded.Clear();
+        DeleteAll(loaded.VisitTypes);
         GameConsole::PrintError(0,
                                 "The saved visits buffer does not read (%u of %u bytes); the visits are kept as "
                                 "they were.",
@@ -674,6 +983,10 @@ bool OstrakVisitsSystem::Apply(const char* buffer, uint32_t size, uint32_t flags
     GameConsole::Print(0, 0, "Visits: read %d saved visits (%u objects: %s)", loaded.Visits.Size(),
                        classes.GetTotal(), described);
     SwapContents(loaded);
+    // The state replaced is gone for everyone else: its entries wait in the
+    // pool for the next apply, its visit types are deleted.
+    loaded.GiveEntriesTo(pool);
+    DeleteAll(loaded.VisitTypes);
     return true;
 }
 
@@ -685,7 +998,7 @@ void OstrakVisitsSystem::OnAfterDeserialize(uint32_t flags)
 
 void OstrakVisitsSystem::CopyConfiguredVisitTypes()
 {
-    if (!VisitTypes.IsEmpty())
+    if (!VisitTypes.IsEmpty() || gOstrakVisitsSystemConfig.VisitTypes.IsEmpty())
         return;
     for (OstrakVisitTypeInfo* info : gOstrakVisitsSystemConfig.VisitTypes)
         VisitTypes.Add(info);

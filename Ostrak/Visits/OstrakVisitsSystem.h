@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
@@ -25,6 +26,7 @@ class Entity;
 class OstrakGameEntity;
 class OstrakGameSetup;
 class OstrakVisitEntry;
+class OstrakVisitEntryPool;
 class OstrakVisitTypeInfo;
 
 // A schedulable visit with its day window and conditions; owns its entry
@@ -56,7 +58,7 @@ class OstrakVisitsSystem : public RTTIPropertiesBase
 {
     RTTI_DECLARE_CLASS(OstrakVisitsSystem)
 public:
-    OstrakVisitsSystem() = default;
+    OstrakVisitsSystem();
     ~OstrakVisitsSystem() override;
     OstrakVisitsSystem(const OstrakVisitsSystem&) = delete;
     OstrakVisitsSystem& operator=(const OstrakVisitsSystem&) = delete;
@@ -136,6 +138,16 @@ private:
     void RemoveVisitRecordOf(const OstrakVisitEntry* entry);
     void DropNullActiveVisits();
     void SwapContents(OstrakVisitsSystem& other);
+    // Makes every entry this system owns ready to be read over, as if it
+    // had been destroyed: the schedulable visits' entries stay with their
+    // records, the others go to the pool and leave null in their place.
+    void GiveEntriesTo(OstrakVisitEntryPool& pool);
+
+    // What Apply reads into: a spare system holding the state before the
+    // last apply, whose entries, lists and names are read over rather than
+    // made again (created on the first apply).
+    struct ApplyScratch;
+    std::unique_ptr<ApplyScratch> Scratch;
 };
 
 extern OstrakVisitsSystem gOstrakVisitsSystem;

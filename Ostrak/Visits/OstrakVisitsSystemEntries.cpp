@@ -151,6 +151,16 @@ OstrakVisitEntry::OstrakVisitEntry() : PortraitTextureTileData(0.0f, 0.0f, 1.0f,
 
 OstrakVisitEntry::~OstrakVisitEntry() = default;
 
+void OstrakVisitEntry::PrepareForReuse()
+{
+    InvalidateSafePointers();
+    Missed = false;
+    NextStoryVisit.Reset();
+    SpawnedEntities.Clear();
+    Visitor.Reset();
+    Dweller.Reset();
+}
+
 bool OstrakVisitEntry::IsSpawnedVisitor(const Entity* entity) const
 {
     if (!entity)
@@ -543,6 +553,12 @@ void OstrakDemandCharacterVisitEntry::RegisterProperties(RTTIPropertyManager* m)
         "DwellerState", &C::DwellerState, 0, nullptr, "Run-time: the dweller who left");
 }
 
+void OstrakDemandCharacterVisitEntry::PrepareForReuse()
+{
+    OstrakVisitEntry::PrepareForReuse();
+    ReturningCharacter.Reset();
+}
+
 bool OstrakDemandCharacterVisitEntry::CanBeHelped() { return LivingAdults() > 1; }
 
 void OstrakDemandCharacterVisitEntry::OnAccept()
@@ -792,6 +808,12 @@ void OstrakJoiningDwellerVisitEntry::ApplyInitialStates()
         item->SetParameterValue(depressed, 2147483647, float(gOstrakVisitsSystemConfig.DefaultDepression));
         item->SolveParameterDependency(false);
     }
+}
+
+void OstrakJoiningDwellerVisitEntry::PrepareForReuse()
+{
+    OstrakVisitEntry::PrepareForReuse();
+    JoinsHurt = false;
 }
 
 void OstrakJoiningDwellerVisitEntry::OnAccept()

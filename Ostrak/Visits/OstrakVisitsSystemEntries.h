@@ -12,6 +12,7 @@
 #include "Core/DynArray.h"
 #include "Core/NameString.h"
 #include "Core/RTTIPropertiesBase.h"
+#include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIRegistration.h"
 #include "Core/SafePointer.h"
 #include "Core/Vector.h"
@@ -119,6 +120,11 @@ public:
     virtual void CollectResourceNames(DynArray<NameString>& names);
     virtual void SpawnVisitors();
     virtual NameString GetDiaryName() const { return Name; }
+    // Makes an entry that a saved entry of its class is about to be read
+    // over equal to a new one in all that the saved form does not hold: its
+    // weak references read null, as after its destruction, and its run-time
+    // members go back to their defaults (their storage kept).
+    virtual void PrepareForReuse();
 
     // Opens the "Visit" panel when the visitor is one of this visit's.
     void OnVisitAction(OstrakGameEntity* visitor, OstrakGameEntity* dweller);
@@ -195,6 +201,13 @@ struct OstrakVisitItemSetEntry
     RTTI_DECLARE_RECORD(OstrakVisitItemSetEntry)
 };
 
+// A set is nothing but its list: a list of sets read again reads each set
+// it keeps over itself, and the items' storage stays.
+template <>
+struct RTTIRecordReadsInPlace<OstrakVisitItemSetEntry> : std::true_type
+{
+};
+
 // The first set whose every item the inventory holds in enough unequipped
 // units (a set without items always can be paid); -1 when none.
 int OstrakFindPayableItemSet(const DynArray<OstrakVisitItemSetEntry>& sets, OstrakInventoryContainer& inventory);
@@ -234,6 +247,7 @@ public:
     void OnAccept() override;
     virtual void OnCharacterReturned();
     virtual void GrantReturnRewards();
+    void PrepareForReuse() override;
 
     // Recreates the dweller who left from DwellerState; null when its
     // template is gone.
@@ -284,6 +298,7 @@ public:
     // (none when a child is among them); a variant is the C library's rand()
     // modulo the number of variants, one draw per newcomer.
     void ApplyInitialStates();
+    void PrepareForReuse() override;
 
     int32_t NeededFreeDwellerSlots = 1;
     bool JoinsHurt = false;

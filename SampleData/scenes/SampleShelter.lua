@@ -100,6 +100,7 @@ gLua:RegisterClass("SampleShelfAction", "QVOstrakItemAction")
 function SampleShelfAction:OnInit()
     self:SetVisibleInContextMenu(true)
 end
+function SampleShelfAction:GetLocalPosition(user) return 0, 0, 0 end
 gLua:RegisterClass("SampleShelfTake", "SampleShelfAction")
 gLua:RegisterClass("SampleShelfInspect", "SampleShelfAction")
 
@@ -112,8 +113,10 @@ function SampleShelter.FillShelfMenu()
         return
     end
     SampleShelter.ShelfMenu = true
-    cupboard:AddAction("SampleShelfTake"):SetIcon(0, "TerminalScreen")
-    cupboard:AddAction("SampleShelfInspect"):AddTag("Inspect")
+    cupboard:AddAction("SampleShelfTake"):SetIcon(15, "UI/ActionIcons")
+    local inspect = cupboard:AddAction("SampleShelfInspect")
+    inspect:SetIcon(13, "UI/ActionIcons")
+    inspect:AddTag("Inspect")
     cupboard:RefreshContextMenu(true, false)
     GameConsole:Print("Scene script: the cupboard offers its actions, inspect tagged " ..
                       tostring(cupboard:GetActionWithTag("Inspect") ~= nil))

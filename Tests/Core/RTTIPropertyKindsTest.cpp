@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <sstream>
+#include <string>
 
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
@@ -302,4 +304,40 @@ TEST(RTTIPropertyKinds, TextReadersHaveDefinedResults)
     EXPECT_EQ(f[0], 1.5f);
     EXPECT_EQ(f[1], 0.0f);
     EXPECT_EQ(f[2], 0.0f);
+}
+
+TEST(RTTIPropertyKinds, ANameReadOverANameBecomesTheStoredOneWhateverItHeld)
+{
+    // Marker byte 1, the text, its terminator; a name already held is kept
+    // only when the stored text is exactly its own.
+    const struct
+    {
+        const char* Held;
+        std::string Bytes;
+        const char* Expected;  // null: the read fails and the name stays
+    } cases[] = {
+        {"Water", std::string("\x01Water\0", 7), "Water"},
+        {"Water", std::string("\x01Wat\0", 5), "Wat"},
+        {"Wat", std::string("\x01Water\0", 7), "Water"},
+        {"Water", std::string("\x01Waker\0", 7), "Waker"},
+        {"Water", std::string("\x01Wa\0er\0", 8), "Wa"},
+        {"", std::string("\x01Water\0", 7), "Water"},
+        {"Water", std::string("\x00", 1), ""},
+        {"Water", std::string("\x01Water", 6), nullptr},
+        {"Water", std::string("\x01Wat", 4), nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.Held) + " <- " + c.Bytes.substr(1));
+        NameString name(c.Held);
+        const uint32_t used = RTTINameStringTraits::ReadBinary(c.Bytes.data(), c.Bytes.data() + c.Bytes.size(), name);
+        if (!c.Expected)
+        {
+            EXPECT_EQ(used, RTTI_READ_FAILED);
+            EXPECT_EQ(name, NameString(c.Held));
+            continue;
+        }
+        EXPECT_EQ(name, NameString(c.Expected));
+        EXPECT_EQ(used, c.Expected[0] ? uint32_t(std::strlen(c.Expected) + 2) : 1u);
+    }
 }

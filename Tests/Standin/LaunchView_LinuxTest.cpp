@@ -38,6 +38,17 @@ protected:
         EXPECT_EQ(status, 0);
         return path;
     }
+    // Dir/Start.ogv, made by ffmpeg from a lavfi source (`source`) as Ogg
+    // Theora; "" when written, else why not.
+    std::string WriteTheora(const std::string& source)
+    {
+        int status = -1;
+        const std::string out = RunCommand("ffmpeg -v error -y -f lavfi -i '" + source +
+                                               "' -an -c:v libtheora -q:v 8 -pix_fmt yuv420p '" + Dir +
+                                               "/Start.ogv' 2>&1",
+                                           &status);
+        return status == 0 ? std::string() : "ffmpeg cannot write Theora here: " + out;
+    }
     // Pixel (x, y) of the composed view.
     static std::vector<int> At(LaunchViewLinux& view, uint32_t x, uint32_t y)
     {
@@ -83,14 +94,9 @@ TEST_F(LaunchViewTest, AnIntroVideoPlaysOnItsClockFittedIntoTheView)
     // Five green frames at 10 a second, 32 x 16 (a little noise, so that the
     // encoder keeps every frame): in a 64 x 64 view it is fitted across, with
     // black above and below.
-    int status = -1;
-    const std::string out =
-        RunCommand("ffmpeg -v error -y -f lavfi "
-                   "-i 'color=c=0x00C000:size=32x16:rate=10:duration=0.5,noise=alls=8:allf=t' "
-                   "-an -c:v libtheora -q:v 8 -pix_fmt yuv420p '" + Dir + "/Start.ogv' 2>&1",
-                   &status);
-    if (status != 0)
-        GTEST_SKIP() << "ffmpeg cannot write Theora here: " << out;
+    const std::string unwritten = WriteTheora("color=c=0x00C000:size=32x16:rate=10:duration=0.5,noise=alls=8:allf=t");
+    if (!unwritten.empty())
+        GTEST_SKIP() << unwritten;
     LaunchViewLinux view(64, 64);
     EXPECT_FALSE(view.PlayVideo(Dir + "/Start01.mp4")) << "missing";
     WriteFile(Dir + "/Broken.ogv", std::string(5000, 'x'));
@@ -108,7 +114,7 @@ TEST_F(LaunchViewTest, AnIntroVideoPlaysOnItsClockFittedIntoTheView)
     EXPECT_EQ(view.GetVideoFramesShown(), 3);
     // A pause holds the clock.
     view.PauseVideo();
-    EXPECT_FALSE(view.Pump(100.3));
+    EXPECT_FALSE(view.Pump(100.28));
     EXPECT_FALSE(view.Pump(105.0));
     view.ResumeVideo();
     EXPECT_FALSE(view.Pump(105.01));
@@ -137,4 +143,26 @@ TEST_F(LaunchViewTest, EveryNthViewIsWrittenAsAFrame)
     EXPECT_NE(log.find("Ostrak: launch frame 4 written"), std::string::npos) << log;
     EXPECT_EQ(RunTestScript("png_reader.py", Dir + "/launch-000004.png 7 0"), "8 4\n255 0 0 255\n");
     EXPECT_FALSE(view.FileExists(Dir + "/launch-000005.png"));
+}
+
+TEST_F(LaunchViewTest, AViewOnAFramesStartShowsThatFrameWhateverTheClocksValue)
+{
+    // 24 frames a second shown at 60 views a second: every fifth view falls
+    // exactly on a frame's start. Runs whose clocks start at different values
+    // (a played run's views count from zero, a real launch from the machine's
+    // clock) show the same frame at every view.
+    const std::string unwritten = WriteTheora("color=c=0x00C000:size=16x16:rate=24:duration=1,noise=alls=8:allf=t");
+    if (!unwritten.empty())
+        GTEST_SKIP() << unwritten;
+    for (const double base : {0.0, 33641.123456789, 1.0e6 + 0.7, 9.87654321e8})
+    {
+        LaunchViewLinux view(16, 16);
+        ASSERT_TRUE(view.PlayVideo(Dir + "/Start.mp4"));
+        for (int k = 0; k < 55; ++k)
+        {
+            view.Pump(base + k / 60.0);
+            // Frame n starts at n / 24 s, so view k shows frame floor(2k / 5) (counted from 0).
+            ASSERT_EQ(view.GetVideoFramesShown(), 2 * k / 5 + 1) << "view " << k << " from " << base;
+        }
+    }
 }

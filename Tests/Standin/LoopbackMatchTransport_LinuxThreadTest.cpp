@@ -2,13 +2,19 @@
 
 #include <arpa/inet.h>
 #include <sys/socket.h>
+#include <dirent.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,8 +31,35 @@
 
 using namespace MultiplayerTest;
 
+// The sanitizers' allocation hooks, where the build has them.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*))
+    __attribute__((weak));
+
 namespace
 {
+// Allocations made on either of two engines' workers while counting.
+std::atomic<const Thread*> gCountedWorkers[2];
+std::atomic<uint32_t> gWorkerAllocations{0};
+
+void CountWorkerAllocation(const volatile void*, size_t)
+{
+    const Thread* current = Thread::GetCurrentThread();
+    if (current && (current == gCountedWorkers[0].load(std::memory_order_relaxed) ||
+                    current == gCountedWorkers[1].load(std::memory_order_relaxed)))
+        gWorkerAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void IgnoreFree(const volatile void*) {}
+
+// The hooks stay installed (they cannot be removed); they count only while
+// gCountedWorkers names a worker.
+bool InstallAllocationCounter()
+{
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&CountWorkerAllocation, &IgnoreFree) != 0;
+    return installed;
+}
+
 // A UDP port on 127.0.0.1 that was free a moment ago.
 uint32_t FreePort()
 {
@@ -45,7 +78,8 @@ uint32_t FreePort()
 // clock the test advances.
 struct Side
 {
-    explicit Side(const char* name, uint32_t configuredPort = 0)
+    explicit Side(const char* name, uint32_t configuredPort = 0,
+                  int32_t idleWait = MultiplayerEngine::IDLE_WAIT_MS)
     {
         Transport = new LoopbackMatchTransport(configuredPort, name, [this] { return Clock.load(); });
         Transport->DropFilter = [this](const uint8_t* d, uint32_t n) {
@@ -56,9 +90,15 @@ struct Side
                 DropNextMethod = false;
                 return true;
             }
-            return false;
+            if (n > 9 && d[4] == 4)
+            {
+                std::lock_guard<std::mutex> guard(SeqLock);
+                ReliableSeqs.insert(uint32_t(d[5]) | uint32_t(d[6]) << 8 | uint32_t(d[7]) << 16 |
+                                    uint32_t(d[8]) << 24);
+            }
+            return DropAcks.load() && n == 9 && d[4] == 5;
         };
-        Engine = new MultiplayerEngine(Transport);
+        Engine = new MultiplayerEngine(Transport, idleWait);
         Engine->InitRemotePlayers(1);
         Engine->Start();
     }
@@ -72,6 +112,9 @@ struct Side
 
     std::atomic<int64_t> Clock{1000000};
     std::atomic<bool> DropNextMethod{false};
+    std::atomic<bool> DropAcks{false};  // every acknowledgement this side sends is lost
+    std::mutex SeqLock;
+    std::set<uint32_t> ReliableSeqs;  // of the reliable datagrams this side sent
     LoopbackMatchTransport* Transport;
     MultiplayerEngine* Engine;
     RecordingDelegate Delegate;
@@ -89,6 +132,68 @@ bool Until(Side& a, Side& b, const std::function<bool()>& done)
         usleep(5000);
     }
     return false;
+}
+
+// An entity's state update with no property data, as the server's game
+// posts it.
+EntityUpdateRecord BlankUpdateRecord()
+{
+    EntityUpdateRecord r;
+    std::memset(static_cast<void*>(&r), 0, sizeof(r));
+    r.Flags = ENTITY_STATE_UPDATE;
+    r.ParentMultiplayerId = NULL_ENTITY_MULTIPLAYER_ID;
+    r.OwnerPeerId = -1;
+    r.PropertyData.Clear();
+    r.PropertyData.PropNum = 1;
+    return r;
+}
+
+// The server hosts and the client joins; the client's worker counts in
+// `stamped` each event it hands over, and its game leaves the records
+// unapplied.
+bool HostAndJoinCountingEvents(Side& server, Side& client, std::atomic<int>& stamped)
+{
+    client.Transport->ReceiverNetworkTime = [&stamped] {
+        ++stamped;
+        return int64_t(1);
+    };
+    const uint32_t port = FreePort();
+    server.Engine->Host(port);
+    if (!Until(server, client, [&] { return server.Delegate.Has("OnGameHosted 0"); }))
+        return false;
+    client.Engine->Join("127.0.0.1", port);
+    if (!Until(server, client, [&] {
+            return server.Delegate.Has("OnPlayerReady 1") && client.Delegate.Has("OnGameJoined 0");
+        }))
+        return false;
+    client.Engine->ConnectionState = 2;
+    return true;
+}
+
+// The server's game posts `steps` steps of `entities` records, each step
+// closed by its frame time.
+void PostSteps(Side& server, EntityUpdateRecord& r, int entities, int steps)
+{
+    for (int step = 0; step < steps; ++step)
+    {
+        for (int e = 0; e < entities; ++e)
+        {
+            r.EntityMultiplayerId = uint16_t(e);
+            server.Engine->PostEntityUpdate(r);
+        }
+        server.Engine->PostFrameTime(0);
+    }
+}
+
+// Only the server's game thread runs until the client's worker has handed
+// over `expected` events (about 10 s at the most).
+void PumpServerUntilStamped(Side& server, const std::atomic<int>& stamped, int expected)
+{
+    for (int i = 0; i < 2000 && stamped.load() < expected; ++i)
+    {
+        server.Pump();
+        usleep(5000);
+    }
 }
 
 // Like Until, but every round also moves both clocks on by step.
@@ -204,6 +309,29 @@ TEST(LoopbackMatchTransportThreadTest, HostJoinChatAndReliableCallsOverLoopback)
         return server.Delegate.Has("OnPlayerDisconnected 1 0") && client.Delegate.Has("OnGameDisconnected 0");
     }));
     EXPECT_EQ(client.Engine->Mode, 0);
+}
+
+// Workers that run only when woken, never on a timer: each datagram wakes
+// its receiver's worker, which reads, handles and answers it at once, so a
+// join, a chat line and a reliable call with its acknowledgement go through
+// on those wakes alone.
+TEST(LoopbackMatchTransportThreadTest, DatagramsWakeTheWorkerWithoutItsTimer)
+{
+    Side server("Host", 0, -1), client("Joiner", 0, -1);
+    const uint32_t port = FreePort();
+    server.Engine->Host(port);
+    ASSERT_TRUE(Until(server, client, [&] { return server.Delegate.Has("OnGameHosted 0"); }));
+    client.Engine->Join("127.0.0.1", port);
+    ASSERT_TRUE(Until(server, client, [&] {
+        return server.Delegate.Has("OnPlayerReady 1") && client.Delegate.Has("OnGameJoined 0");
+    }));
+    client.Engine->SendChatMessageUnicharPtr(false, u"hello");
+    ASSERT_TRUE(Until(server, client, [&] { return server.Delegate.Has("OnChatMessage 0 1 Joiner: hello"); }));
+    server.Engine->PostMethodCall(1, Call(5), true);
+    ASSERT_TRUE(Until(server, client, [&] {
+        return server.Engine->GetRemotePlayer(0)->ReliableMethodAckID == 1 && client.Engine->MethodCallQueue.Size() == 1;
+    }));
+    EXPECT_EQ(server.Transport->GetResends(), 0u);
 }
 
 TEST(LoopbackMatchTransportThreadTest, TakenPortsAndUnansweredJoinsFail)
@@ -332,9 +460,9 @@ TEST(LoopbackMatchTransportThreadTest, EntityRecordsTravelPackedAndLateJoinersGe
     server.Engine->PostEntityUpdate(record(20, ENTITY_STATE_UPDATE, 0x1));
     MultiplayerProperty& xz = proxy->GetMultiplayerProperties()->Properties[0];
     ASSERT_TRUE(Until(server, client, [&] { return xz.ValueNum == 2; }));
-    EXPECT_EQ(xz.Values[0].Time, 777000);
-    EXPECT_NEAR(xz.Values[0].V().x, 10.0f, 128.0f / 65535.0f);
-    EXPECT_NEAR(xz.Values[0].V().z, -5.0f, 128.0f / 65535.0f);
+    EXPECT_EQ(xz.Sample(0).Time, 777000);
+    EXPECT_NEAR(xz.Sample(0).V().x, 10.0f, 128.0f / 65535.0f);
+    EXPECT_NEAR(xz.Sample(0).V().z, -5.0f, 128.0f / 65535.0f);
     EXPECT_EQ(proxy->GetMultiplayerProperties()->Properties[1].ValueNum, 1);  // not sent
 
     // A destroyed dynamic id is free again on the server.
@@ -475,4 +603,181 @@ TEST(LoopbackMatchTransportThreadTest, ManyEntityRecordsArriveWholeWithoutDropsO
     EXPECT_EQ(server.Transport->GetResends(), 0u);
     // Several records to a datagram: far fewer datagrams than records.
     EXPECT_LT(server.Transport->GetDatagramsSent(), uint64_t(STEPS * ENTITIES / 8));
+}
+
+// Once a session runs, neither worker allocates while the server sends steps
+// of a few hundred entity records and the client receives, acknowledges and
+// posts them (the session's step lines included), nor while the client's
+// game thread leaves its events undrained and the worker holds them back:
+// a game thread that allocates at length, or is preempted inside the
+// allocator, cannot hold up either worker.
+TEST(LoopbackMatchTransportThreadTest, TheWorkersAllocateNothingOnceTheSessionRuns)
+{
+    if (!__sanitizer_install_malloc_and_free_hooks)
+        GTEST_SKIP() << "counting allocations needs the sanitizers' hooks";
+    Side server("Host"), client("Joiner");
+    server.Transport->LogSteps = client.Transport->LogSteps = true;
+    // Before any socket: the sides' filters record what they send.
+    server.Transport->DropFilter = client.Transport->DropFilter = nullptr;
+    std::atomic<int> stamped{0};
+    ASSERT_TRUE(HostAndJoinCountingEvents(server, client, stamped));
+
+    EntityUpdateRecord r = BlankUpdateRecord();
+    const int ENTITIES = 256;
+    // The workers' threads, as the engines' loops see them.
+    gCountedWorkers[0] = server.Engine;
+    gCountedWorkers[1] = client.Engine;
+    ASSERT_TRUE(InstallAllocationCounter());
+    gWorkerAllocations = 0;
+    // More steps than the client's event queue holds while its game thread
+    // drains nothing, then everything drained.
+    const int STEPS = 2 * int(MultiplayerEngine::EVENT_QUEUE_SIZE / (ENTITIES * 744)) + 2;
+    PostSteps(server, r, ENTITIES, STEPS);
+    const int expected = STEPS * (ENTITIES + 1);  // the records and each step's frame
+    PumpServerUntilStamped(server, stamped, expected);
+    ASSERT_EQ(stamped.load(), expected);
+    EXPECT_TRUE(client.Transport->HasBacklog());
+    ASSERT_TRUE(Until(server, client, [&] { return !client.Transport->HasBacklog(); }));
+    gCountedWorkers[0] = gCountedWorkers[1] = nullptr;
+    const uint32_t allocations = gWorkerAllocations.load();
+    EXPECT_EQ(allocations, 0u) << "allocations on the workers through " << expected << " records";
+    EXPECT_EQ(client.Transport->GetKernelDrops(), 0u);
+    EXPECT_EQ(server.Transport->GetResends(), 0u);
+}
+
+// The client's game thread drains no events for a while (a long frame): its
+// worker goes on receiving and acknowledging every step, holding the events
+// the full event queue has no room for, and hands them all over in order
+// once the game thread drains again.
+TEST(LoopbackMatchTransportThreadTest, ALongClientFrameDoesNotHoldUpReceiving)
+{
+    Side server("Host"), client("Joiner");
+    std::atomic<int> stamped{0};
+    ASSERT_TRUE(HostAndJoinCountingEvents(server, client, stamped));
+
+    EntityUpdateRecord r = BlankUpdateRecord();
+    // More steps than the event queue and the backlog would hold as events
+    // (a record's event is 744 bytes): the backlog holds records in their
+    // wire form.
+    const int ENTITIES = 256;
+    const int STEPS =
+        int((MultiplayerEngine::EVENT_QUEUE_SIZE + MultiplayerTransport::BACKLOG_LIMIT) / (ENTITIES * 744)) + 2;
+    const int expected = STEPS * (ENTITIES + 1);
+    PostSteps(server, r, ENTITIES, STEPS);
+    PumpServerUntilStamped(server, stamped, expected);
+    ASSERT_EQ(stamped.load(), expected);
+    EXPECT_TRUE(client.Transport->HasBacklog());
+    ASSERT_TRUE(Until(server, client, [&] { return !client.Transport->HasBacklog(); }));
+    EXPECT_EQ(client.Transport->GetKernelDrops(), 0u);
+    EXPECT_EQ(server.Transport->GetResends(), 0u);
+}
+
+// The resend timeout follows the round trip the acknowledgements show; at a
+// timeout a peer that is only slow to answer costs one datagram, and one
+// that lost a datagram gets it and then the ones it dropped behind it.
+TEST(LoopbackMatchTransportThreadTest, ResendsFollowTheRoundTripAndSendOnlyWhatIsMissing)
+{
+    Side server("Host"), client("Joiner");
+    const uint32_t port = FreePort();
+    server.Engine->Host(port);
+    ASSERT_TRUE(Until(server, client, [&] { return server.Delegate.Has("OnGameHosted 0"); }));
+    client.Engine->Join("127.0.0.1", port);
+    ASSERT_TRUE(Until(server, client, [&] {
+        return server.Delegate.Has("OnPlayerReady 1") && client.Delegate.Has("OnGameJoined 0");
+    }));
+    EXPECT_EQ(server.Transport->GetResendTimeout(), LoopbackMatchTransport::RESEND_INTERVAL);
+    Player* peer = server.Engine->GetRemotePlayer(0);
+    auto calls = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i)
+            server.Engine->PostMethodCall(1, Call(uint8_t(i)), true);
+    };
+
+    // The first call is answered 90 ms (of the server's clock) late: the
+    // round trip is 90 ms, varying by 45, and the timeout 270 ms.
+    client.DropAcks = true;
+    calls(1, 1);
+    ASSERT_TRUE(Until(server, client, [&] { return client.Engine->MethodCallQueue.Size() == 1; }));
+    server.Clock += 90000;
+    client.DropAcks = false;
+    calls(2, 1);
+    ASSERT_TRUE(Until(server, client, [&] { return peer->ReliableMethodAckID == 2; }));
+    EXPECT_EQ(server.Transport->GetResendTimeout(), 270000);
+
+    // Eight calls in two datagrams, unanswered: nothing goes again within
+    // the timeout, then only the oldest datagram; its answer covers both.
+    client.DropAcks = true;
+    calls(3, 8);
+    ASSERT_TRUE(Until(server, client, [&] { return client.Engine->MethodCallQueue.Size() == 10; }));
+    server.Clock += 200000;
+    usleep(50000);
+    Until(server, client, [] { return true; });
+    EXPECT_EQ(server.Transport->GetResends(), 0u);
+    client.DropAcks = false;
+    server.Clock += 100000;
+    ASSERT_TRUE(Until(server, client, [&] { return peer->ReliableMethodAckID == 10; }));
+    EXPECT_EQ(server.Transport->GetResends(), 1u);
+
+    // The first datagram is lost: the client drops the ones behind it; the
+    // timeout sends the first, its answer shows the rest missing, and they
+    // follow at once.
+    {
+        std::lock_guard<std::mutex> guard(server.SeqLock);
+        server.ReliableSeqs.clear();
+    }
+    server.DropNextMethod = true;
+    calls(11, 8);
+    ASSERT_TRUE(Advancing(server, client, LoopbackMatchTransport::RESEND_INTERVAL,
+                          [&] { return peer->ReliableMethodAckID == 18; }));
+    // The worker may have sent the calls in more than two datagrams: each
+    // went again once, none twice.
+    std::lock_guard<std::mutex> guard(server.SeqLock);
+    EXPECT_EQ(server.Transport->GetResends(), 1u + server.ReliableSeqs.size());
+    ASSERT_EQ(client.Engine->MethodCallQueue.Size(), 18);
+    for (int i = 0; i < 18; ++i)
+        EXPECT_EQ(client.Engine->MethodCallQueue[i].Call.MethodID, i + 1);
+}
+
+// The transport's thread (the engine's worker, which also waits on the
+// socket) runs in the real-time class where the host permits it (here as
+// root), so that no session's load keeps a woken worker waiting.
+TEST(LoopbackMatchTransportThreadTest, TheTransportThreadsRunAtARaisedPriority)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "raising a thread's priority needs root here";
+    Side server("Host");
+    server.Engine->Host(FreePort());
+    ASSERT_TRUE(Until(server, server, [&] { return server.Delegate.Has("OnGameHosted 0"); }));
+    // The threads of this process whose name starts with "Multiplayer", by
+    // thread id (the name is the stat line's second field, in parentheses).
+    auto transportThreads = [] {
+        std::vector<pid_t> found;
+        DIR* tasks = opendir("/proc/self/task");
+        while (dirent* task = tasks ? readdir(tasks) : nullptr)
+        {
+            std::ifstream stat(std::string("/proc/self/task/") + task->d_name + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const size_t open = line.find('(');
+            if (open != std::string::npos && line.compare(open + 1, 11, "Multiplayer") == 0)
+                found.push_back(pid_t(std::stoi(task->d_name)));
+        }
+        if (tasks)
+            closedir(tasks);
+        return found;
+    };
+    // The worker raises its own at its first poll; it is the transport's
+    // only thread.
+    std::vector<pid_t> found;
+    for (int i = 0; i < 500; ++i)
+    {
+        found = transportThreads();
+        if (found.size() == 1 && sched_getscheduler(found[0]) == SCHED_RR)
+            break;
+        usleep(10000);
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(sched_getscheduler(found[0]), SCHED_RR);
+    sched_param parameters{};
+    ASSERT_EQ(sched_getparam(found[0], &parameters), 0);
+    EXPECT_EQ(parameters.sched_priority, LoopbackMatchTransport::TRANSPORT_REALTIME_PRIORITY);
 }

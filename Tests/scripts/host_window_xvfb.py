@@ -91,13 +91,14 @@ def finish(process):
 try:
     log = os.path.join(work, "window.log")
     process = host(log, "--seconds", "300")
-    window = 0
     # A sanitizer build starting beside the rest of the suite can take well
     # over a minute to open its window.
-    if wait_for(lambda: x("search", "--class", "^Ostrak$") != "", 300):
-        window = int(x("search", "--class", "^Ostrak$").split()[0])
-    if not window or not wait_for(lambda: "39 " in read(log), 300):
-        failures.append("no window or no active mode")
+    window = xvfb.find_window("^Ostrak$", 300, process, log + ".stderr")
+    if not window:
+        failures.append("no window: " + XvfbSession.why_no_window(process, log + ".stderr"))
+        raise RuntimeError
+    if not wait_for(lambda: "39 " in read(log), 300):
+        failures.append("no active mode")
         raise RuntimeError
     root = int(subprocess.run(["xwininfo", "-root"], env=env, capture_output=True, text=True).stdout
                .split("Window id:")[1].split()[0], 16)
@@ -180,6 +181,10 @@ try:
         run = host(path, "--events", script, "--seconds", "0.1", *mode)
         err = finish(run)
         logs.append(read(path))
+        # The windowed run's messages equal the headless run's only when it
+        # had its window.
+        if mode == [] and b"running headless" in err:
+            failures.append("the scripted windowed run had no window:\n%s" % err.decode(errors="replace")[-2000:])
         if run.returncode != 0:
             failures.append("scripted run %s exit %d\n%s" % (mode, run.returncode,
                                                                err.decode(errors="replace")[-2000:]))
@@ -199,10 +204,9 @@ try:
                                  lost_log, "--seconds", "300"], env=doomed.env, stdout=subprocess.DEVNULL,
                                 stderr=lost_output)
         try:
-            if not wait_for(lambda: doomed.x("search", "--name", "^Ostrak$") != "", 300):
-                failures.append("xdotool search --name finds no window named Ostrak (host %s); its log ends:\n%s" %
-                                ("running" if lost.poll() is None else "exit %d" % lost.returncode,
-                                 "\n".join(read(lost_log + ".stderr").splitlines()[-30:])))
+            if not doomed.find_window("^Ostrak$", 300, lost, lost_log + ".stderr", "--name"):
+                failures.append("xdotool search --name finds no window named Ostrak: " +
+                                XvfbSession.why_no_window(lost, lost_log + ".stderr"))
             elif not wait_for(lambda: 'Saved game: hash' in read(lost_log + ".stderr"), 300):
                 failures.append("display loss: the game never began")
             else:

@@ -228,7 +228,10 @@ def night_hud(pixels, layout=NIGHT_HUD):
     sx, sy = width / 1280.0, height / 720.0
     flat = pixels.reshape(-1, 3)
     keys = flat[:, 0] * 65536 + flat[:, 1] * 256 + flat[:, 2]
-    common = numpy.bincount(keys).argmax()
+    # The commonest key (the least of equals), counted over the colours the
+    # frame has rather than over every possible one.
+    values, counts = numpy.unique(keys, return_counts=True)
+    common = values[counts.argmax()]
     background = numpy.array([common // 65536, common // 256 % 256, common % 256])
     missing = []
     for name, (x, y, w, h), colour in layout:

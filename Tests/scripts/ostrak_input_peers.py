@@ -167,11 +167,9 @@ def run(ostrak, sample, events_file, work, failures):
         process = host(ostrak, sample, work, log, env, "--play", waiting)
         try:
             # A sanitizer build beside the rest of the suite is slow to open its window.
-            window = 0
-            if wait_for(lambda: x("search", "--class", "^Ostrak$") != "", 300):
-                window = int(x("search", "--class", "^Ostrak$").split()[0])
+            window = xvfb.find_window("^Ostrak$", 300, process, log)
             if not window:
-                failures.append("no window\n" + read(log)[-2000:])
+                failures.append("no window: " + XvfbSession.why_no_window(process, log))
                 raise RuntimeError
             x("windowfocus", "--sync", window)
 

@@ -48,9 +48,10 @@ TAP = re.compile(r"^Inject Tap Begin ")
 # first ingredient cell's count text ("have/need").
 SELECTED_COUNT = (338, 228, 362, 250)
 INGREDIENT_COUNT = (336, 172, 360, 188)
-# The bay the shelf is placed in (on the ground floor right of the wall), and
+# The part of the bay the shelf is placed in (on the ground floor right of
+# the wall) that the stove's and the door's action buttons leave in view, and
 # the lit colour of the shelter's painted furniture.
-BAY = (404, 232, 422, 250)
+BAY = (424, 229, 438, 240)
 # The bay and the width of a shelf to its right: the ghost follows the finger
 # and may stand up to a shelf's width off the bay it snaps to on OK.
 GHOST_BAY = (404, 232, 440, 250)
@@ -58,6 +59,11 @@ FURNITURE = numpy.array([210, 162, 60])
 # Above the ghost in the bay: the placement panel (dark) with its OK
 # (green) and Cancel (red) buttons inside it.
 PANEL = (370, 186, 490, 226)
+# The boxes above are drawn for the view in which the shelf's site (x 1.7 on
+# the ground floor) shows at this point of the screen; where the camera
+# stands depends on where the morning's walks left the dwellers, so they
+# are moved by as much as the site shows elsewhere.
+SITE_ON_SCREEN = (428.6, 257.0)
 # Where the workbench stands (x) and how far a builder may stand from a site
 # she builds (the action's reach and a step).
 WORKBENCH_X = -2.6
@@ -88,11 +94,11 @@ def ghost_green(shot, box=GHOST_BAY):
     return float(((pixels[..., 1] - pixels[..., 0] > 30) & (pixels[..., 1] - pixels[..., 2] > 30)).mean())
 
 
-def placement_panel(shot):
+def placement_panel(shot, box=PANEL):
     """Where the placement panel's dark ground and its buttons' colours lie
     in the box above the bay: the bounding columns and rows of each, or
     None."""
-    pixels = region(shot, PANEL)
+    pixels = region(shot, box)
     r, g, b = pixels[..., 0], pixels[..., 1], pixels[..., 2]
     kinds = {"panel": pixels.max(axis=2) < 30, "ok": (g - r > 20) & (g - b > 20) & (g < 120),
              "cancel": (r - g > 30) & (r < 120)}
@@ -147,6 +153,31 @@ def check_barricade(lines):
     return []
 
 
+def moved_by(box, shift):
+    dx, dy = shift
+    return (box[0] + dx, box[1] + dy, box[2] + dx, box[3] + dy)
+
+
+def site_shift(lines, placed, site_x):
+    """How many pixels (x, y) the site shows away from SITE_ON_SCREEN: from
+    the two places the game logs on the screen after the placing in the same
+    still view, the builder's arrival beside the site and the shelf's place
+    after the move; None without them."""
+    arrived, arrival = find(lines, r"^Dweller \S+ arrived at \(([-\d.]+), [-\d.]+\), on screen at "
+                            r"\(([-\d.]+), ([-\d.]+)\)$", placed)
+    moved, move = find(lines, r"^Shelf\S* is moved from \([-\d.]+, [-\d.]+, [-\d.]+\) to "
+                       r"\(([-\d.]+), [-\d.]+, [-\d.]+\), on screen at \(([-\d.]+), ([-\d.]+)\)$", placed)
+    if arrived < 0 or moved < 0:
+        return None
+    x0, u0, v0 = (float(arrival.group(k)) for k in (1, 2, 3))
+    x1, u1 = float(move.group(1)), float(move.group(2))
+    if abs(x1 - x0) < 1.0:
+        return None
+    scale = (u1 - u0) * SIZE[0] / (x1 - x0)
+    x = u0 * SIZE[0] + (site_x - x0) * scale
+    return (int(round(x - SITE_ON_SCREEN[0])), int(round(v0 * SIZE[1] - SITE_ON_SCREEN[1])))
+
+
 def check_shelf(lines, shot):
     ordered, _ = find(lines, r"^Crafting panel: \S+ orders 1 x Shelf$")
     placed, site = find(lines, r"^(\S+) is placed for Shelf at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\)$", ordered)
@@ -164,23 +195,28 @@ def check_shelf(lines, shot):
     if min(started, built, done) < 0:
         return problems + ["the shelf's site was not started, built and finished in turn (%d %d %d)" %
                            (started, built, done)]
+    shift = site_shift(lines, placed, x)
+    if shift is None:
+        return problems + ["the log shows no place on the screen of the builder's arrival and the moved shelf"]
+    bay, ghost_bay, panel_box = (moved_by(box, shift) for box in (BAY, GHOST_BAY, PANEL))
+    print("the site shows %+d, %+d pixels off the view the boxes were drawn for" % shift)
     # The ghost: elsewhere until the drag (the first tap after the order),
     # in the bay from the drag's end to the OK (the tap before the placing).
     taps = taps_between(lines, ordered, placed)
     if len(taps) < 2:
         return problems + ["%d taps while placing, not the drag and the OK" % len(taps)]
-    before = [furniture(shot(n), GHOST_BAY) for n in frames_between(lines, ordered, taps[0])[-3:]]
+    before = [furniture(shot(n), ghost_bay) for n in frames_between(lines, ordered, taps[0])[-3:]]
     # Written frames may lag the game: those up to the site's placing still
     # show the ghost the OK placed.
     ghost_frames = frames_between(lines, taps[0], placed)[-4:]
-    ghost = [ghost_green(shot(n)) for n in ghost_frames]
-    panels = [placement_panel(shot(n)) for n in ghost_frames]
+    ghost = [ghost_green(shot(n), ghost_bay) for n in ghost_frames]
+    panels = [placement_panel(shot(n), panel_box) for n in ghost_frames]
     # The site alone, before the builder, who walks to it first, stands in
     # front of it: frames that lag the game still show the ghost just after
     # the placing, so one of them showing the bare site is enough.
     arrived, _ = find(lines, r"^Dweller \S+ arrived at ", placed)
-    site_only = [furniture(shot(n)) for n in frames_between(lines, placed, arrived if arrived > 0 else built)[1:8]]
-    after = [furniture(shot(n)) for n in frames_between(lines, done, len(lines))[2:8]]
+    site_only = [furniture(shot(n), bay) for n in frames_between(lines, placed, arrived if arrived > 0 else built)[1:8]]
+    after = [furniture(shot(n), bay) for n in frames_between(lines, done, len(lines))[2:8]]
     print("bay: furniture %s before the drag, %s with the ghost, %s at the site, %s once built" %
           (before, ghost, site_only, after))
     if not before or not ghost or not site_only or not after:
@@ -193,7 +229,7 @@ def check_shelf(lines, shot):
     inside = lambda inner, outer: (inner and outer and inner[0] >= outer[0] and inner[1] >= outer[1]  # noqa: E731
                                    and inner[2] <= outer[2] and inner[3] <= outer[3])
     if not any(inside(p["ok"], p["panel"]) and inside(p["cancel"], p["panel"]) and
-               p["panel"][3] + PANEL[1] < GHOST_BAY[1] for p in panels):
+               p["panel"][3] + panel_box[1] < ghost_bay[1] for p in panels):
         problems.append("the placement panel does not hold OK and Cancel clear above the ghost")
     if min(site_only) > 0.3 or max(after) < 0.5:
         problems.append("the built shelf does not stand in the bay")

@@ -5,9 +5,10 @@ the game it loads is the game that was saved.
     ostrak_play_continue.py OSTRAK SAMPLE_DIR WORK_DIR NAME=RUN_DIR[=STATE] ...
 
 Each RUN_DIR is the work folder of a played check: its "play.log" (the
-played run's log) and its "documents" (the profile the run left); STATE is
-the game state the continued game comes to ("Game" unless given; a won,
-finished game goes on to "Ending"). A played check that continues its save
+played run's log; else NAME's lower-case ".log", "arrivals.log") and its
+"documents" (the profile the run left); STATE is the game state the
+continued game comes to ("Game" unless given; a won, finished game goes on
+to "Ending"). A played check that continues its save
 itself leaves that run's log as "continue.log": it is read instead of
 continuing again. For each:
 1. The run's last save: its log's last "Saved game: hash H stored on day D,
@@ -24,7 +25,15 @@ continuing again. For each:
    save read back whole), L' = L (the running game, written again right
    after the load, is the saved game as a load makes it, with nothing left
    from before the load) and D' = D.
-4. The continue run logs no "WARNING", "error" or Lua error (the video's
+4. The continued game stores its morning again, at the moment its save was
+   taken: that first save after the load hashes as the save it loaded (the
+   log names each buffer that differs, "the re-stored ... differs"), on the
+   same day.
+5. The raid days: the rules' next raid days in force when the played run
+   saved (its last "Raids: rule N (days A to B) next on day X, ..." line of
+   each rule before that save) are the days the continued game keeps ("...,
+   kept from the save"), not days drawn again.
+6. The continue run logs no "WARNING", "error" or Lua error (the video's
    resync notice, which a loaded machine may cause, aside), nor any of the
    faults every played check reads (ostrak_log_checks.py); the played runs
    are their own checks' to read.
@@ -42,8 +51,11 @@ sys.path.insert(0, HERE)
 from ostrak_log_checks import log_faults  # noqa: E402
 STORED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) stored on day (\d+), ([0-9a-f]{8}) as a load makes it$")
 LOADED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) loaded on day (\d+), ([0-9a-f]{8}) as read$")
-# The continue run waits for the game state and leaves.
+RAIDS = re.compile(r"^Raids: rule (\d+) \(days (\d+) to (\d+)\) next on day (\d+), (.+)$")
+# The continue run waits for the game state (and for "Game", the morning
+# that stores the game again) and leaves.
 SCRIPT = "wait-for state %s 900\nwait 5\n"
+MORNING = "wait-for state Game 900\nwait-for state DayBegin 900\nwait 5\n"
 
 
 def faults(log):
@@ -72,7 +84,11 @@ def disk_hash(documents):
 
 def check(ostrak, sample, work, name, run, state):
     problems = []
-    with open(os.path.join(run, "play.log")) as f:
+    # The played run's log: "play.log", or named after the run ("arrivals.log").
+    path = os.path.join(run, "play.log")
+    if not os.path.exists(path):
+        path = os.path.join(run, name.lower() + ".log")
+    with open(path) as f:
         played = f.read().splitlines()
     stored = [m for m in (STORED.match(l) for l in played) if m]
     if not stored:
@@ -105,7 +121,7 @@ def check(ostrak, sample, work, name, run, state):
         shutil.copytree(os.path.join(run, "documents"), os.path.join(here, "documents"))
         script = os.path.join(here, "continue.play")
         with open(script, "w") as f:
-            f.write(SCRIPT % state)
+            f.write(MORNING if state == "Game" else SCRIPT % state)
         env = dict(os.environ)
         env.setdefault("ALSOFT_DRIVERS", "null")
         done = subprocess.run([ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
@@ -129,9 +145,53 @@ def check(ostrak, sample, work, name, run, state):
                             (name, live, as_loaded, "\n".join(l for l in log if " differs from the save's" in l)))
         if loaded_day != day:
             problems.append("%s: loaded on day %d, saved on day %d" % (name, loaded_day, day))
+    if loaded:
+        problems += resaved(name, log, saved, day, state)
+    problems += raid_days(name, played, log)
     problems += ["%s: the continue run logs %r" % (name, l) for l in faults(log)[:5]]
     problems += ["%s: the continue run: %s" % (name, fault) for fault in log_faults(log)]
     return problems
+
+
+def resaved(name, log, saved, day, state):
+    """The continued game's first save, at the moment of the save it loaded,
+    stores that save again byte for byte."""
+    at = next(i for i, l in enumerate(log) if LOADED.match(l))
+    again = [m for m in (STORED.match(l) for l in log[at:]) if m]
+    if not again:
+        return ["%s: the continued game stores nothing after its load" % name] if state == "Game" else []
+    differs = [l for l in log[at:] if "re-stored" in l]
+    problems = []
+    if again[0].group(1) != saved or again[0].group(3) != saved or int(again[0].group(2)) != day:
+        problems.append("%s: stored again on day %s as %s (as a load makes it %s), the save it loaded: %s on day %d%s" %
+                        (name, again[0].group(2), again[0].group(1), again[0].group(3), saved, day,
+                         "".join("\n  " + l for l in differs)))
+    elif differs:
+        problems.append("%s: the continued game's save differs: %s" % (name, differs))
+    return problems
+
+
+def raid_days(name, played, log):
+    """The continued game keeps the raid days the played run saved."""
+    last = max((i for i, l in enumerate(played) if STORED.match(l)), default=-1)
+    before = {}
+    for l in played[:last]:
+        m = RAIDS.match(l)
+        if m:
+            before[m.group(1)] = m.group(1, 2, 3, 4)
+    kept = [m for m in (RAIDS.match(l) for l in log) if m and m.group(5) == "kept from the save"]
+    drawn = [m for m in (RAIDS.match(l) for l in log) if m]
+    if not before:
+        return []
+    if not kept:
+        return ["%s: the continued game keeps no raid days; it logs %s" % (name, [m.group(0) for m in drawn[:4]])]
+    after = {m.group(1): m.group(1, 2, 3, 4) for m in kept}
+    if after != before:
+        return ["%s: the continued game's raid days %s, the played run saved %s" %
+                (name, sorted(after.values()), sorted(before.values()))]
+    print("%s: raid days kept: %s" % (name, ", ".join("rule %s next on day %s" % (r[0], r[3])
+                                                      for r in sorted(after.values()))))
+    return []
 
 
 def main():

@@ -15,6 +15,10 @@ Checked in the log (with the faults every played check reads, ostrak_log_checks.
     ("input let through by ..."), and the stick pushed meanwhile orders no
     walk; the meal then begins.
 Checked in the frames (one every 5, read by the independent PNG reader):
+  - once she stands after the stick's walk, the item button the pad has
+    highlighted wears its yellow frame (a hollow square the size of a
+    button and its frame) until the A button takes it, and the frame moves
+    from button to button with the presses of the pad's left;
   - while the buttons are held the gamepad camera stands still (the
     shelter's floor keeps its place on screen although she walks through
     the door), and once they are let through it follows her again (the
@@ -48,6 +52,71 @@ def floor_span(path):
     return (int(columns.min()), int(columns.max())) if len(columns) else None
 
 
+def pixels(path):
+    width, height, rows = png_reader.read(path)
+    step = len(rows[0]) // width
+    return numpy.frombuffer(b"".join(bytes(r) for r in rows), dtype=numpy.uint8).reshape(height, width, step)[
+        :, :, :3].astype(int)
+
+
+def pad_frames(path):
+    """The boxes (left, top, right, bottom) of the pad's highlight frames in a
+    frame: connected runs of the frame's bright yellow whose box is a square
+    about the size of an item button with its frame (58 of the 1280 wide
+    layout), hollow (its middle is not yellow) and nearly filled along its
+    edges."""
+    picture = pixels(path)
+    height, width = picture.shape[:2]
+    r, g, b = picture[:, :, 0], picture[:, :, 1], picture[:, :, 2]
+    mask = (r > 230) & (g > 170) & (g < 240) & (b < 90)
+    seen = numpy.zeros(mask.shape, bool)
+    found = []
+    side = 58.0 * width / 1280
+    for y, x in zip(*numpy.nonzero(mask)):
+        if seen[y, x]:
+            continue
+        seen[y, x] = True
+        stack, points = [(y, x)], []
+        while stack:
+            cy, cx = stack.pop()
+            points.append((cy, cx))
+            for ny, nx in ((cy + 1, cx), (cy - 1, cx), (cy, cx + 1), (cy, cx - 1)):
+                if 0 <= ny < height and 0 <= nx < width and mask[ny, nx] and not seen[ny, nx]:
+                    seen[ny, nx] = True
+                    stack.append((ny, nx))
+        ys, xs = numpy.array(points).T
+        x0, y0, x1, y1 = int(xs.min()), int(ys.min()), int(xs.max()), int(ys.max())
+        w, h = x1 - x0 + 1, y1 - y0 + 1
+        if not (0.8 * side <= w <= 1.2 * side and 0.8 * side <= h <= 1.2 * side):
+            continue
+        if mask[(y0 + y1) // 2, (x0 + x1) // 2] or len(points) < 2.5 * (w + h):
+            continue
+        found.append((x0, y0, x1, y1))
+    return found
+
+
+def check_pad_highlight(lines, frames, locked, blocked, problems):
+    """From a second after she stood still after the stick's walk to the A
+    button, the highlighted button's frame shows in nearly every frame, one
+    at a time, and the pad's left moves it along the buttons."""
+    written = [(i, int(m.group(1))) for i, m in ((i, FRAME.search(l)) for i, l in enumerate(lines)) if m]
+    numbers = [n for i, n in written if locked < i < blocked]
+    numbers = [n for n in numbers if n >= numbers[0] + 35] if numbers else []
+    boxes = {}
+    for n in numbers:
+        path = os.path.join(frames, "frame-%06d.png" % n)
+        boxes[n] = pad_frames(path) if os.path.exists(path) else None
+    shown = [n for n in numbers if boxes[n] and len(boxes[n]) == 1]
+    if not numbers or len(shown) < 0.9 * len(numbers):
+        missing = [n for n in numbers if not boxes[n] or len(boxes[n]) != 1]
+        problems.append("the highlighted item button's frame is not shown alone in frames %s (of %d frames %s-%s)"
+                        % (missing[:12], len(numbers), numbers[:1], numbers[-1:]))
+        return
+    places = sorted({boxes[n][0] for n in shown})
+    if len(places) < 4:
+        problems.append("the pad's presses did not move the highlight frame along the buttons: %s" % places)
+
+
 def frame_at(lines, at, after):
     """The frame written last before line AT (or, with AFTER, first after it)."""
     found = [(i, int(m.group(1))) for i, m in ((i, FRAME.search(l)) for i, l in enumerate(lines)) if m]
@@ -78,6 +147,10 @@ def main():
         locked = next((i for i, k, _ in switches if k == "camera locked" and i > unlocked), None)
         if locked is None or not any(unlocked < a < locked for a in arrivals):
             problems.append("the camera was not locked again after the stick's walk: %s" % kinds)
+        else:
+            blocked = next((i for i, k, _ in switches if k == "input blocked" and i > locked), None)
+            if blocked is not None:
+                check_pad_highlight(lines, frames, locked, blocked, problems)
     # The ordered walk: blocked, arrived, let through; no stick order between.
     blocked = next((i for i, k, _ in switches if k == "input blocked"), None)
     through = next((i for i, k, _ in switches if k == "input let through" and blocked is not None and i > blocked),

@@ -31,7 +31,11 @@ lamp swung between them).
 
 Checked, of the east stair flight: in a frame written while the scavenger
 climbs it, its steps drawn where its walk link runs (the timber's brown
-just under most treads' middles).
+just under most treads' middles). And the stairwell over its last steps:
+in every frame of the climb, the upper floor's slab shows its bright
+concrete band between the two flights but not over the last steps of the
+east one, where the slab's front is cut away (the notch's back wall is in
+shade), so the band does not cross the climber.
 
 Checked, of the theft: the cupboard's search, one unit taken
 ("Inventory: <name> takes 1 <item> from PrivateCupboard"), then the rest,
@@ -101,6 +105,11 @@ floors clear of the frame's top and bottom (its yard's ground and outer
 walls run out of the view on both sides, so there are no ends to find); no
 text read by Tesseract (a frame of each part of the run, the yard's world
 message and the fight) shows mark-up.
+
+Checked, of the item actions' buttons: the wardrobe's chop button and the
+furniture's search button, each in a frame written while it is offered
+(found by the plate of the action icons' sheet), show different icons
+(distinct_action_icons).
 
 Checked, of the weapon menu: the first weapon's button drawn whole at its
 place along the screen's bottom in every frame that shows it, none cut by
@@ -440,6 +449,75 @@ WEAPON_BUTTON = (134 - 110, 684 - 32, 220, 64)
 OLD_WEAPON_PLACE = (0, 419 - 32, 60, 64)
 
 
+# The face of an item action's button (the light plate of its icon tile,
+# UI/ActionIcons, under the button's tint) as the night's frames hold it.
+ACTION_PLATE = (165, 142, 70)
+
+
+def action_buttons(path):
+    """The item action buttons in a frame: for each block of the buttons'
+    plate colour (within 10 a channel) at least 20 pixels wide and high,
+    its box and the share of its pixels in each of 64 colour bins."""
+    width, height, rows = png_reader.read(path)
+    step = len(rows[0]) // width
+    picture = numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, step)[:, :, :3].astype(int)
+    plate = (numpy.abs(picture - numpy.array(ACTION_PLATE)) <= 10).all(axis=2)
+    found = []
+    ys = numpy.nonzero(plate.sum(axis=1) >= 6)[0]
+    for band in numpy.split(ys, numpy.nonzero(numpy.diff(ys) > 1)[0] + 1) if len(ys) else []:
+        cols = numpy.nonzero(plate[band[0]:band[-1] + 1].sum(axis=0) >= 6)[0]
+        for run in numpy.split(cols, numpy.nonzero(numpy.diff(cols) > 3)[0] + 1) if len(cols) else []:
+            x0, x1 = int(run[0]), int(run[-1])
+            # The block's own rows (buttons side by side share a band).
+            own = band[0] + numpy.nonzero(plate[band[0]:band[-1] + 1, x0:x1 + 1].sum(axis=1) >= 6)[0]
+            y0, y1 = int(own[0]), int(own[-1])
+            if x1 - x0 < 19 or y1 - y0 < 19:
+                continue
+            # What the button holds: its colours, 4 levels a channel.
+            levels = picture[y0:y1 + 1, x0:x1 + 1] // 64
+            bins = numpy.bincount((levels[:, :, 0] * 16 + levels[:, :, 1] * 4 + levels[:, :, 2]).ravel(),
+                                  minlength=64)
+            found.append(((x0, y0, x1, y1), bins / float(bins.sum())))
+    return found
+
+
+def distinct_action_icons(log, frames):
+    """The wardrobe's chop button and a search button of the furniture, in
+    the frames written while each is offered (the chop from the wardrobe's
+    menu to the chop, the search from the chop to the cupboard's search),
+    show different icons: the shares of their pixels in 64 colour bins
+    differ by at least 0.3 in all."""
+    def lines(pattern):
+        return next((i for i, l in enumerate(log) if re.match(pattern, l)), None)
+
+    menu = lines(r"^Context menu of Wardrobe: ")
+    chop = lines(r"^Main script: \S+ chops Wardrobe$")
+    search = lines(r"^Main script: \S+ searches PrivateCupboard$")
+    if None in (menu, chop, search):
+        return "the log lacks the wardrobe's menu, its chop or the cupboard's search"
+    buttons = {}
+    for name, (first, last) in (("chop", (menu, chop)), ("search", (chop, search))):
+        for i, n in ostrak_frame_checks.written_frames(log):
+            path = os.path.join(frames, "frame-%06d.png" % n)
+            if first < i < last and os.path.exists(path):
+                for box, grid in action_buttons(path):
+                    buttons.setdefault(name, []).append((n, box, grid))
+    if set(buttons) != {"chop", "search"}:
+        return "no frame shows an action button's plate while %s" % \
+            " and ".join(k for k in ("chop", "search") if k not in buttons)
+    # The first button of each offer: the colours of their icons differ
+    # (two buttons of one icon, the two searches side by side, are 0.04
+    # apart; the chop and the search 0.54).
+    (cn, cbox, cbins), (sn, sbox, sbins) = buttons["chop"][0], buttons["search"][0]
+    apart = float(numpy.abs(cbins - sbins).sum())
+    print("action buttons: chop %s in frame %d, search %s in frame %d, colours %.2f apart"
+          % (cbox, cn, sbox, sn, apart))
+    if apart < 0.3:
+        return "the chop button (frame %d) and the search button (frame %d) look alike (colours %.2f apart)" % (
+            cn, sn, apart)
+    return None
+
+
 def weapon_buttons(frames):
     """The first weapon's button ("Fists", a plain quad in the weapon's
     red or the chosen one's green) is drawn whole where the layout puts it
@@ -575,6 +653,56 @@ def east_stairs(log, frames):
     return None
 
 
+# The middle of the stairwell's notch in the upper floor's front over the
+# east flight (the notch runs from 1.35 to 3.2 beyond its foot; the slab's
+# front lies nearer the camera than the walkers' plane the arrivals map, so
+# it shows a little wider), and a stretch of the slab between the two
+# flights' notches.
+EAST_NOTCH = (EAST_STAIRS_FOOT + 1.8, EAST_STAIRS_FOOT + 2.8)
+SLAB_BETWEEN = (EAST_STAIRS_FOOT - 1.0, EAST_STAIRS_FOOT + 1.0)
+
+
+def east_stairwell(log, frames):
+    """In every frame written while the scavenger climbs the east flight,
+    the rows near the upper floor's height where the slab's front shows its
+    bright concrete (grey-white, most of the columns of the stretch between
+    the flights) hold nearly none of it over the east notch's columns: the
+    slab is cut there. Frames whose rows near that height show no band are
+    passed over; at least three must show it."""
+    arrivals = [(i, tuple(float(v) for v in m.groups())) for i, m in enumerate(ARRIVED.match(l) for l in log) if m]
+    low = next((a for _, a in arrivals if abs(a[1]) < 0.01), None)
+    high = next(((i, a) for i, a in arrivals if abs(a[1] - 4.0) < 0.01 and a[0] > EAST_STAIRS_FOOT), None)
+    climb = next((i for i, l in enumerate(log) if " walks the path " in l and "Stairs (%.1f" % (EAST_STAIRS_FOOT + 1.0) in l),
+                 None)
+    if low is None or high is None or climb is None or climb > high[0]:
+        return "no climb of the east stairs between two arrivals (%s, %s, %s)" % (low, high, climb)
+    (x1, z1, u1, v1), (x2, z2, u2, v2) = low, high[1]
+    scale = (u2 - u1) * SIZE[0] / (x2 - x1)
+
+    def column(x):
+        return int(round(u1 * SIZE[0] + (x - x1) * scale))
+    top = int(round(v1 * SIZE[1] - (4.6 - z1) * scale))
+    bottom = int(round(v1 * SIZE[1] - (3.4 - z1) * scale))
+    between = slice(column(SLAB_BETWEEN[0]), column(SLAB_BETWEEN[1]))
+    notch = slice(column(EAST_NOTCH[0]), column(EAST_NOTCH[1]))
+    written = [m.group(1) for m in (FRAME.match(l) for l in log[climb:high[0] + 1]) if m]
+    seen = []
+    for number in written:
+        rgb = pixels(os.path.join(frames, "frame-%06d.png" % int(number)))[top:bottom, :, :3]
+        concrete = (rgb.min(axis=2) > 140) & (rgb.max(axis=2) - rgb.min(axis=2) < 40)
+        band = numpy.nonzero(concrete[:, between].mean(axis=1) > 0.6)[0]
+        if not len(band):
+            continue
+        cut = float(concrete[band][:, notch].mean())
+        seen.append((number, top + int(band[0]), top + int(band[-1]), round(cut, 3)))
+    print("east stairwell: the slab's band and the share of its concrete over the notch %s" % seen)
+    if len(seen) < 3:
+        return "the upper floor's slab shows in too few frames of the east climb: %s" % seen
+    if any(cut > 0.1 for *_, cut in seen):
+        return "the upper floor's slab is not cut over the east flight's last steps: %s" % seen
+    return None
+
+
 def amber_pixels(path):
     """The pixels of a frame in the dark amber of the world message's plate
     (red well above blue, green between a third and three quarters of red)."""
@@ -678,7 +806,9 @@ def main():
                   lambda: sniper_flash(log, os.path.join(work, "frames")),
                   lambda: lamp_sway(log, os.path.join(work, "frames")),
                   lambda: east_stairs(log, os.path.join(work, "frames")),
+                  lambda: east_stairwell(log, os.path.join(work, "frames")),
                   lambda: weapon_buttons(os.path.join(work, "frames")),
+                  lambda: distinct_action_icons(log, os.path.join(work, "frames")),
                   lambda: theft(log)):
         problem = check()
         if problem:

@@ -26,9 +26,11 @@ each network step carries a record of every one; the client must hold all
 of them as live proxies at once. Both hosts log each network step (the
 server's frame time, the step's entity records and the monotonic time,
 which the two processes share): every step the client received is one the
-server sent, in order, none left out, with the same records; neither
-side's socket dropped a datagram. How many steps the server had sent when
-each arrived is reported (real time, which a loaded machine decides).
+server sent, in order, none left out, with the same records; each step
+arrived within one step of its sending: before the server had sent two
+more, or (when the server sent several at once, behind a busy moment of
+its own) within one network step's time; neither side's socket dropped a
+datagram.
 """
 import math
 import os
@@ -154,6 +156,7 @@ STEP_SENT = re.compile(r"^Multiplayer: step (-?\d+) sent with (\d+) records at (
 STEP_ARRIVED = re.compile(r"^Multiplayer: step (-?\d+) arrived with (\d+) records at (\d+)$")
 SESSION_END = re.compile(r"^Multiplayer: session ends; (\d+) datagrams sent, (\d+) resent, (\d+) dropped by the kernel$")
 SWARM = 256
+STEP_MICROSECONDS = 100000  # one network step
 
 
 def steps(lines, pattern):
@@ -183,10 +186,7 @@ def swarm_problems(server_lines, client_lines):
     full = sum(1 for _, n, _ in arrived if n >= SWARM)
     if full < 50:
         problems.append("only %d steps carried the swarm's records" % full)
-    # The steps the server had sent after each one when it arrived, in real
-    # time: reported, not bounded, since the two processes' threads run at
-    # the machine's pace (a loaded machine delays acknowledgements and the
-    # resends follow).
+    # The steps the server had sent after each one when it arrived.
     sent_at = [m for _, _, m in sent]
     worst_lag, worst_ms = 0, 0.0
     for i, (t, n, at) in enumerate(arrived):
@@ -194,6 +194,10 @@ def swarm_problems(server_lines, client_lines):
         later = sum(1 for m in sent_at[index + 1:] if m < at)
         worst_lag = max(worst_lag, later)
         worst_ms = max(worst_ms, (at - sent_at[index]) / 1000.0)
+        if later > 1 and at - sent_at[index] > STEP_MICROSECONDS:
+            problems.append("step %d (%d records) arrived %.1f ms after it was sent, when the server had sent %d more"
+                            % (t, n, (at - sent_at[index]) / 1000.0, later))
+            break
     for name, lines in (("server", server_lines), ("client", client_lines)):
         ends = [tuple(int(v) for v in m.groups()) for m in (SESSION_END.match(l) for l in lines) if m]
         if not ends:

@@ -4,7 +4,9 @@ frames.
 
     ostrak_play_panels.py OSTRAK SAMPLE_DIR WORK_DIR
 
-1. Exit 0; the trader at the entrance offers his trade.
+1. Exit 0; the trader at the entrance offers his trade, and a frame
+   written between his offer and the trade shows his figure (its purple
+   scarf over the coat's brown).
 2. The trade through the panel: the dweller walks up to the trader, the
    panel opens on the shelter's stock and the trader's, two food go into
    the shelter's offer and one water into the trader's, the trader takes
@@ -91,6 +93,27 @@ def varied(shot, box):
     """Whether the box shows an icon: bright pixels on the panel's dark
     ground (what shows through the ground stays dark)."""
     return int((region(shot, box).max(axis=2) > 120).sum()) >= 12
+
+
+def trader_figures(shot):
+    """Where the traders' figure shows in a 640 x 360 frame: (x, y) of each
+    stretch of its scarf (lit a purplish red: red far above blue, blue well
+    above green) with the coat's brown (red well over green over blue, less
+    bright than the skin and the sack) filling much of the rows under it."""
+    picture = image(shot)
+    r, g, b = picture[:, :, 0], picture[:, :, 1], picture[:, :, 2]
+    scarf = (r > 180) & (g < 90) & (b > g + 25) & (r > b + 80)
+    coat = (r > 100) & (r < 230) & (g > 40) & (g < 110) & (b < 50) & (r > g + 40)
+    found = []
+    ys, xs = numpy.nonzero(scarf)
+    for x, y in sorted(set(zip(xs // 8 * 8, ys // 8 * 8))):
+        part = scarf[y:y + 8, x:x + 8]
+        py, px = numpy.nonzero(part)
+        left, right, bottom = x + px.min(), x + px.max(), y + py.max()
+        under = coat[bottom + 1:bottom + 20, max(0, left - 4):right + 5]
+        if len(py) >= 3 and int(under.sum()) >= 40:
+            found.append((int(left), int(bottom)))
+    return found
 
 
 def needle_x(shot):
@@ -220,6 +243,10 @@ def main():
         problems.append("the trade is not played through: offered %d, begun %d, opened %d, traded %d, ended %d, "
                         "counted %d" % (offered, begun, opened, traded, ended, counted))
     else:
+        seen = [n for n in frames_between(lines, offered, opened) if trader_figures(shot(n))]
+        if not seen:
+            problems.append("no frame between the trader's offer and the trade shows his figure (frames %s)" %
+                            frames_between(lines, offered, opened))
         food, water = int(before.group(2)), int(before.group(3))
         if (int(after.group(1)), int(after.group(2))) != (food - 2, water + 1):
             problems.append("the stock went from food %d, water %d to %s, %s" %

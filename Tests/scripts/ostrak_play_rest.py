@@ -5,9 +5,12 @@
 
 Checked in the log:
   - exit 0; both stools were given their rest action;
-  - the first two rests ("<dweller> rests on <stool>") are two different
-    dwellers on the two stools: each found a stool the other had not
-    reserved (the sample's third dweller waits until a stool is free);
+  - the first rests on the two stools ("<dweller> rests on <stool>") are
+    two different dwellers': each found a stool the other had not reserved
+    (the sample's third dweller waits until a stool is free; which two sit
+    first, and whether the second sits down before the first gets up,
+    depends on where the morning's first walks left them); no dweller rests
+    twice;
   - a stool never holds two dwellers: each rest on it ends before the next
     begins there, and every rest that began also ended;
   - the run holds a game controller ("--gamepad"): the left stick's orders
@@ -112,9 +115,11 @@ def main():
         elif ended:
             if seated.pop(ended.group(1), None) is None:
                 problems.append("a rest on %s ends that never began" % ended.group(1))
-    first = rests[:2]
-    if len(first) != 2 or len(set(d for d, _ in first)) != 2 or set(s for _, s in first) != {"Stool01", "Stool02"}:
-        problems.append("expected two dwellers on the two stools first, saw %r" % rests)
+    first = [next((d for d, s in rests if s == stool), None) for stool in ("Stool01", "Stool02")]
+    if None in first or first[0] == first[1]:
+        problems.append("expected two dwellers first on the two stools, saw %r" % rests)
+    if len(set(d for d, _ in rests)) != len(rests):
+        problems.append("a dweller rested twice: %r" % rests)
     if seated:
         problems.append("rests never ended: %r" % seated)
     if "Host: a game controller is held (gamepad and touch input)" not in lines:

@@ -63,10 +63,10 @@ BESIDE = re.compile(r"^(Loading |Resource loaded|Resource loading|Resource load 
                     r"Setup mesh template|Creating shader program|Removing unused resource|NewScene in|"
                     r"PreloadResources|Playing WAV sound|Storing data to|Writing |Reading data from|GamerProfile|"
                     r"Ostrak box occluder|Ostrak FALL occluders|Evicting resources)")
-# Lists the game logs in the order of its objects' addresses (the
-# achievements, the items' context menus): a run of such lines is compared
-# as a set.
-UNORDERED = [re.compile(r"^[A-Z0-9_]+ \d+$"), re.compile(r"^Context menu of ")]
+# A list the game logs in the order of its names' interned texts, which
+# lie where the allocator put them (the achievements' snapshot): a run of
+# such lines is compared as a set.
+UNORDERED = [re.compile(r"^[A-Z0-9_]+ \d+$")]
 
 
 def normal(lines):

@@ -4,7 +4,8 @@
     ostrak_play_three_days.py OSTRAK SAMPLE_DIR WORK_DIR
 
 Checked in the log, in this order:
-1. Day 2's trade with the travelling trader at the door: the stock's scrap
+1. Day 2's trade with the travelling trader at the door (a frame between
+   his offer and the trade shows his figure): the stock's scrap
    and wood before it, the panel opened, "Trade: <dweller> gives 2 Scrap,
    receives 1 Wood", the trade's end with result 1 and the stock's scrap
    down by 2 and wood up by 1.
@@ -36,12 +37,19 @@ part of the run, the trade, the morning's events log and the talk) shows
 mark-up (ostrak_frame_checks.py). The evening's night set-up: each
 dweller's row of job buttons lies inside the row's panel (the scavenger's,
 whose green panel stands out from the page) and right of the row's trait
-line, with a gap between them. The radio, once the weather broadcast is
-heard, shows its text once: on the log's sheet, not again in the highlight.
+line, with a gap between them; each of the row's five job buttons has a
+label that stands out from it by a contrast ratio of at least 3:1. Its town map shows the one location the
+sample offers a scavenger on these evenings (the railway warehouse, the
+pack's first, at the recipe's first unnamed placeholder; the store room
+never opens and the yard only after a first visit): a single marker on the
+map, its box where the recipe's placeholder puts it, with its icon and its
+name. The radio, once the weather broadcast is heard, shows its text once:
+on the log's sheet, not again in the highlight.
 """
 import os
 import re
 import sys
+import xml.etree.ElementTree as ElementTree
 
 import numpy
 
@@ -50,7 +58,8 @@ from ostrak_play_run import play, stop_context  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_play_arrivals import bubble_box  # noqa: E402
-from ostrak_play_panels import INVENTORY, TRADER, OFFERS, find, frames_between, region, varied  # noqa: E402
+from ostrak_play_panels import INVENTORY, TRADER, OFFERS, find, frames_between, region, trader_figures, \
+    varied  # noqa: E402
 from ostrak_play_ending import sample_text, words  # noqa: E402
 from ostrak_screenshot_text import read_text  # noqa: E402
 from ostrak_frame_checks import FrameStore, frames_after, long_black, markup_read, whole_shelter, \
@@ -103,12 +112,46 @@ def night_setup_rows(path):
     return width, found
 
 
-def check_night_setup(lines, shot, problems):
-    """Every evening's night set-up as its frames show it: the job buttons
-    clear of the trait lines and inside the scavenger's row. The set-up
-    ends at the morning's save, or earlier at the switch to a location (the
-    night there is no set-up, though its HUD's buttons make bands too)."""
-    seen = 0
+def luminance(colours):
+    """Relative luminance of sRGB colours (an ... x 3 array of 0-255)."""
+    c = colours / 255.0
+    c = numpy.where(c <= 0.04045, c / 12.92, ((c + 0.055) / 1.055) ** 2.4)
+    return c @ numpy.array([0.2126, 0.7152, 0.0722])
+
+
+def job_label_contrast(path, rows):
+    """The contrast ratio (as the web's guidelines count it) of each job
+    button's label with its button, for the rows night_setup_rows found:
+    [(left column, ratio)] a row. A button is a run of columns of the
+    buttons' strong colours; its ground the median luminance of those
+    pixels, its label the mean of the 3% of its pixels farthest from it."""
+    width, height, data = png_reader.read(path)
+    step = len(data[0]) // width
+    picture = numpy.frombuffer(b"".join(data), dtype=numpy.uint8).reshape(height, width, step)[:, :, :3]
+    picture = picture.astype(float)
+    found = []
+    for y0, y1, first, last, _, _ in rows:
+        part = picture[y0:y1, first:last + 1]
+        strong = (part.max(axis=2) - part.min(axis=2)) > 80
+        cols = numpy.nonzero(strong.any(axis=0))[0]
+        ratios = []
+        for run in numpy.split(cols, numpy.nonzero(numpy.diff(cols) > 1)[0] + 1) if len(cols) else []:
+            if len(run) < 8:
+                continue
+            face = part[:, run[0]:run[-1] + 1]
+            lum = luminance(face).ravel()
+            ground = numpy.median(luminance(face[strong[:, run[0]:run[-1] + 1]]))
+            far = numpy.argsort(numpy.abs(lum - ground))[-max(1, len(lum) * 3 // 100):]
+            text = lum[far].mean()
+            ratios.append((first + int(run[0]), (max(text, ground) + 0.05) / (min(text, ground) + 0.05)))
+        found.append(ratios)
+    return found
+
+
+def night_setup_frames(lines, shot):
+    """The written frames of every evening's night set-up: from the choice of
+    a location to the morning's save, or earlier to the switch to a location
+    (the night there is no set-up, though its HUD's buttons make bands too)."""
     at, _ = find(lines, r"^Scavenge Location index \d+$")
     while at >= 0:
         closed, _ = find(lines, r"^Saved game: stored ", at)
@@ -116,25 +159,129 @@ def check_night_setup(lines, shot, problems):
         if away >= 0 and (closed < 0 or away < closed):
             closed = away
         for n in frames_between(lines, at, closed if closed >= 0 else len(lines)):
-            if not os.path.exists(shot(n)):
-                continue
-            width, rows = night_setup_rows(shot(n))
-            if len(rows) < 3:
-                continue
-            seen += 1
-            gap = max(2, width // 200)
-            for y0, y1, first, last, words, ground in rows:
-                if words >= first - gap:
-                    problems.append("night set-up frame %d: the trait text of the row at y %d-%d reaches column "
-                                    "%d, the buttons start at %d" % (n, y0, y1, words, first))
-                if ground >= 0 and last > ground - gap:
-                    problems.append("night set-up frame %d: the buttons of the scavenger's row (y %d-%d) end at "
-                                    "column %d, its panel at %d" % (n, y0, y1, last, ground))
-            if not any(ground >= 0 for *_, ground in rows):
-                problems.append("night set-up frame %d shows no scavenger's row: %s" % (n, rows))
+            if os.path.exists(shot(n)):
+                yield n
         at, _ = find(lines, r"^Scavenge Location index \d+$", closed if closed >= 0 else len(lines))
+
+
+def check_night_setup(lines, shot, problems):
+    """Every evening's night set-up as its frames show it: the job buttons
+    clear of the trait lines and inside the scavenger's row."""
+    seen = 0
+    for n in night_setup_frames(lines, shot):
+        width, rows = night_setup_rows(shot(n))
+        if len(rows) < 3:
+            continue
+        seen += 1
+        gap = max(2, width // 200)
+        for y0, y1, first, last, words, ground in rows:
+            if words >= first - gap:
+                problems.append("night set-up frame %d: the trait text of the row at y %d-%d reaches column "
+                                "%d, the buttons start at %d" % (n, y0, y1, words, first))
+            if ground >= 0 and last > ground - gap:
+                problems.append("night set-up frame %d: the buttons of the scavenger's row (y %d-%d) end at "
+                                "column %d, its panel at %d" % (n, y0, y1, last, ground))
+        if not any(ground >= 0 for *_, ground in rows):
+            problems.append("night set-up frame %d shows no scavenger's row: %s" % (n, rows))
+        # Each job button's label stands out from its button.
+        for row, ratios in zip(rows, job_label_contrast(shot(n), rows)):
+            dim = [(x, round(r, 2)) for x, r in ratios if r < 3.0]
+            if len(ratios) < 5 or dim:
+                problems.append("night set-up frame %d: of the job buttons at y %d-%d (%d found) the labels "
+                                "at these columns stand out less than 3:1 from their buttons: %s"
+                                % (n, row[0], row[1], len(ratios), dim))
     if not seen:
         problems.append("no frame shows the night set-up's rows of job buttons")
+
+
+END_DAY_RECIPE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "SampleData",
+                              "templates", "UI", "EndDayUI.template.xml")
+
+
+def recipe_elements(path):
+    """{name: (position, size, children)} of the night set-up recipe's
+    elements; children as a list of (name, position) in order. Positions
+    and sizes are (x, y) in the 1280 x 720 layout."""
+    def pair(properties, name):
+        prop = properties.find("Prop[@Name='%s']" % name)
+        return tuple(float(v) for v in prop.get("Value").split()[:2]) if prop is not None else None
+
+    found = {}
+    for properties in ElementTree.parse(path).iter("Properties"):
+        if properties.get("ClassName") != "UIElementRecipe":
+            continue
+        name = properties.find("Prop[@Name='Name']")
+        kids = []
+        children = properties.find("Prop[@Name='Children']")
+        for entry in children.findall("Entry") if children is not None else []:
+            own = entry.find("Properties[@ClassName='UIElementRecipe']")
+            if own is not None:
+                kid = own.find("Prop[@Name='Name']")
+                kids.append((kid.get("Value") if kid is not None else "", pair(own, "Position")))
+        if name is not None and name.get("Value") not in found:
+            found[name.get("Value")] = (pair(properties, "Position"), pair(properties, "Size"), kids)
+    return found
+
+
+def marker_boxes(picture, box):
+    """The boxes (left, top, right, bottom) of location markers' light
+    grounds inside BOX of a frame."""
+    x0, y0, x1, y1 = box
+    part = picture[y0:y1, x0:x1].astype(int)
+    r, g, b = part[:, :, 0], part[:, :, 1], part[:, :, 2]
+    ground = (r > 170) & (g > 150) & (b > 100) & (b < 170) & (r - b > 40)
+    rows = numpy.nonzero(ground.sum(axis=1) >= 8)[0]
+    found = []
+    for band in numpy.split(rows, numpy.nonzero(numpy.diff(rows) > 1)[0] + 1) if len(rows) else []:
+        cols = numpy.nonzero(ground[band[0]:band[-1] + 1].any(axis=0))[0]
+        for run in numpy.split(cols, numpy.nonzero(numpy.diff(cols) > 3)[0] + 1):
+            found.append((x0 + int(run[0]), y0 + int(band[0]), x0 + int(run[-1]), y0 + int(band[-1])))
+    return found
+
+
+def check_location_markers(lines, shot, problems):
+    """The evenings' town map: one marker, at the first unnamed placeholder
+    of the recipe (the marker button is centred on it: 180 x 36 units),
+    with the icon's gold at its left and dark name text on its ground; no
+    other marker anywhere on the map."""
+    recipe = recipe_elements(END_DAY_RECIPE)
+    (mx, my), (mw, mh), _ = recipe["Map"]
+    places = [position for name, position in recipe["LocationMarkers"][2]
+              if name == "" and position is not None]
+    (_, (bw, bh), _) = recipe["Reference"]
+    px, py = places[0]
+    seen = 0
+    for n in night_setup_frames(lines, shot):
+        width, height, rows = png_reader.read(shot(n))
+        step = len(rows[0]) // width
+        picture = numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, step)[:, :, :3]
+        k = width / 1280.0
+        box = (int(mx * k), int(my * k), int((mx + mw) * k), int((my + mh) * k))
+        # Only frames of the set-up: the map's olive ground in its corner.
+        corner = picture[box[3] - 4, box[0] + 4].astype(int)
+        if not (corner[1] > corner[2] + 15 and corner[1] > 40):
+            continue
+        seen += 1
+        markers = marker_boxes(picture, box)
+        left, top = (px - bw / 2) * k, (py - bh / 2) * k
+        if len(markers) != 1:
+            problems.append("night set-up frame %d: the town map shows %d location markers (%s), not the "
+                            "warehouse's one at %.0f, %.0f" % (n, len(markers), markers, left, top))
+            continue
+        x0, y0, x1, y1 = markers[0]
+        if abs(x0 - left) > 3 or abs(y0 - top) > 3 or abs((y1 - y0 + 1) - bh * k) > 3:
+            problems.append("night set-up frame %d: the marker's box %s is not at its placeholder (%.0f, %.0f, "
+                            "%.0f high)" % (n, markers[0], left, top, bh * k))
+            continue
+        inside = picture[y0:y1 + 1, x0:x1 + 1].astype(int)
+        icon = inside[:, :int(36 * k)]
+        gold = (icon[:, :, 0] > 190) & (icon[:, :, 1] > 130) & (icon[:, :, 1] < 200) & (icon[:, :, 2] < 90)
+        text = inside[:, int(40 * k):].max(axis=2) < 90
+        if gold.sum() < (20 * k) ** 2 or text.sum() < 30 * k:
+            problems.append("night set-up frame %d: the marker at %s lacks its icon (%d pixels) or its name "
+                            "(%d pixels)" % (n, markers[0], gold.sum(), text.sum()))
+    if not seen:
+        problems.append("no frame shows the night set-up's town map")
 
 
 def check_trade(lines, shot, problems):
@@ -148,6 +295,13 @@ def check_trade(lines, shot, problems):
         problems.append("the trade is not played through: stock before %d, opened %d, traded %d, ended %d, "
                         "stock after %d" % (before_at, opened, traded, ended, after_at))
         return -1
+    # The trader who came to the door stands in the shelter, his figure
+    # seen from his offer until the trade's panel opens.
+    offered, _ = find(lines, r"^Main script: the visiting VisitingTrader\*\d+ offers SampleTradeAction$")
+    waiting = frames_between(lines, offered, opened) if 0 <= offered < opened else []
+    if not [n for n in waiting if os.path.exists(shot(n)) and trader_figures(shot(n))]:
+        problems.append("no frame between the visiting trader's offer and the trade shows his figure (frames %s)"
+                        % waiting)
     scrap, wood = int(before.group(1)), int(before.group(2))
     if (int(after.group(1)), int(after.group(2))) != (scrap - 2, wood + 1):
         problems.append("the trade took the stock from scrap %d, wood %d to %s, %s" %
@@ -424,6 +578,7 @@ def main():
                 check_meal(lines, raid, problems)
         check_info_box(lines, shot, problems)
         check_night_setup(lines, shot, problems)
+        check_location_markers(lines, shot, problems)
         store = FrameStore(shots)
         problems += whole_shelter(lines, store)
         check_day_numbers(lines, store, problems)

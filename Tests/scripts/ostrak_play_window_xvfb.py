@@ -151,9 +151,9 @@ def main():
             asked.put(None)
 
         threading.Thread(target=forward, daemon=True).start()
-        window = xvfb.find_window("^Ostrak$", PATIENCE)
+        window = xvfb.find_window("^Ostrak$", PATIENCE, process, window_err)
         if not window:
-            failures.append("no window\n" + read(window_err)[-2000:])
+            failures.append("no window: " + XvfbSession.why_no_window(process, window_err))
             raise Stop
         xvfb.x("windowfocus", "--sync", window)
         performed = 0

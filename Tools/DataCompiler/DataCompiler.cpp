@@ -56,6 +56,7 @@
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Core/RTTIXml.h"
+#include "Core/SimpleGUIDSeed.h"
 #include "Engine/Scene/BinaryScene.h"
 #include "Engine/Scene/EngineRTTIExtensions.h"
 #include "Engine/Scene/Entity.h"
@@ -804,6 +805,20 @@ void CompileDialogues(const fs::path& source, const fs::path& targetDirectory)
         Error(source.string(), "Dialogues.bin not written");
 }
 
+// The objects a file makes (behaviour-tree nodes, scene entities) draw their
+// GUIDs and random ids from generators seeded by the file's place in the
+// data, so that the same sources compile to the same bytes wherever and
+// however often they are compiled: a played game reads those values into
+// what it saves and hashes.
+void SeedGeneratorsFor(const fs::path& relative)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (char c : relative.generic_string())
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    ReseedSimpleGUIDGenerator(hash);
+    std::srand(static_cast<unsigned>(hash ^ (hash >> 32)));
+}
+
 int Compile(const fs::path& source, const fs::path& output)
 {
     std::vector<fs::path> files;
@@ -817,13 +832,17 @@ int Compile(const fs::path& source, const fs::path& output)
     {
         const fs::path relative = fs::relative(file, source);
         if (Lower(relative.begin()->string()) == "templates" && EndsWith(file.string(), ".template.xml"))
+        {
+            SeedGeneratorsFor(relative);
             CompileTemplate(file, source / *relative.begin(), output);
+        }
     }
     WriteCatalogue(output);
     for (const fs::path& file : files)
     {
         const fs::path relative = fs::relative(file, source);
         const std::string name = file.string();
+        SeedGeneratorsFor(relative);
         // Files beside the mount folders (notes) are not data.
         if (EndsWith(name, ".template.xml") || relative.parent_path().empty())
             continue;
@@ -863,6 +882,7 @@ int main(int argc, char** argv)
         return 2;
     }
     gEntityManager.Init(BoundingBox4(Vector(-1000, -25, -1000, 1), Vector(1000, 200, 1000, 1)), 50.0f);
+    SeedSimpleGUIDGenerators(0x5A3E);
     const int result = Compile(source, output);
     gEntityManager.Clear();
     for (CompiledTemplate& t : gTemplates)

@@ -2,9 +2,11 @@
 // whose event conditions each ask a 20000-entry diary (none is met, so the
 // state stays the same every iteration) beside a plain scan of the same
 // entries for the same names, and the saved form (capture and apply) beside
-// a memcpy of the same bytes. The planning logs its lines and the apply
-// prints each class name, as in the game; standard error goes to /dev/null
-// while the benchmarks run.
+// a memcpy of the same bytes. The apply is measured as the game's second and
+// later applies run (read over the state each replaces) and into a new
+// system, as the first one of a run. The planning logs its lines and the
+// apply its summary, as in the game; standard error goes to /dev/null while
+// the benchmarks run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -58,6 +60,16 @@ void FillVisits(OstrakVisitsSystem& visits)
     }
     for (int t = 0; t < 4; ++t)
         visits.VisitTypesDailyPoints.Add(0.0f);
+}
+
+// The saved form of a system holding those visits.
+std::string CapturedVisits()
+{
+    OstrakVisitsSystem visits;
+    FillVisits(visits);
+    std::string bytes(visits.Capture(nullptr), '\0');
+    visits.Capture(&bytes[0]);
+    return bytes;
 }
 
 void BM_VisitsOnDayBegin(benchmark::State& state)
@@ -124,10 +136,7 @@ BENCHMARK(BM_VisitsCapture);
 void BM_VisitsApply(benchmark::State& state)
 {
     QuietStderr quiet;
-    OstrakVisitsSystem visits;
-    FillVisits(visits);
-    std::string bytes(visits.Capture(nullptr), '\0');
-    visits.Capture(&bytes[0]);
+    const std::string bytes = CapturedVisits();
     OstrakVisitsSystem target;
     for (auto _ : state)
         benchmark::DoNotOptimize(target.Apply(bytes.data(), uint32_t(bytes.size())));
@@ -135,12 +144,27 @@ void BM_VisitsApply(benchmark::State& state)
 }
 BENCHMARK(BM_VisitsApply);
 
+// The first apply of a run: into a system that never read one (its
+// destruction is left out).
+void BM_VisitsApplyIntoNewSystem(benchmark::State& state)
+{
+    QuietStderr quiet;
+    const std::string bytes = CapturedVisits();
+    for (auto _ : state)
+    {
+        auto* target = new OstrakVisitsSystem();
+        benchmark::DoNotOptimize(target->Apply(bytes.data(), uint32_t(bytes.size())));
+        state.PauseTiming();
+        delete target;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_VisitsApplyIntoNewSystem);
+
 void BM_VisitsMemcpySameBytes(benchmark::State& state)
 {
-    OstrakVisitsSystem visits;
-    FillVisits(visits);
-    std::string bytes(visits.Capture(nullptr), '\0');
-    visits.Capture(&bytes[0]);
+    const std::string bytes = CapturedVisits();
     std::string copy(bytes.size(), '\0');
     for (auto _ : state)
     {

@@ -444,7 +444,9 @@ end
 gLua:RegisterClass("SampleWarmUpAction", "QVOstrakItemAction")
 function SampleWarmUpAction:OnInit()
     self:SetVisibleInContextMenu(true)
+    self:SetIcon(2, "UI/ActionIcons", false)
 end
+function SampleWarmUpAction:GetLocalPosition(user) return 0, 0, 0 end
 
 if gOstrakDiary then
     local baseAfterSwitchScene = Game.OnAfterSwitchScene

@@ -25,6 +25,7 @@ end
 
 function NPCSpeechAction:OnInit()
     self:SetVisibleInContextMenu(true)
+    self:SetIcon(14, "UI/ActionIcons", false)
     self:SetActionMinRange(0.5)
     self:SetActionMaxRange(1.5)
 end

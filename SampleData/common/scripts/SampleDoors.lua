@@ -13,7 +13,7 @@ SampleDoors = { Steps = 30, Done = {}, Pending = false }
 local function Setup(action, icon)
     action:SetVisibleInContextMenu(true)
     action:SetVisibleWhenDisabled(false)
-    action:SetIcon(icon, "TerminalScreen", false)
+    action:SetIcon(icon, "UI/ActionIcons", false)
     action:SetActionMinRange(0.2)
     action:SetActionMaxRange(1.2)
 end
@@ -68,7 +68,7 @@ function SampleDoorToggleAction:OnComplete(result)
 end
 
 function SampleDoorLockAction:OnInit()
-    Setup(self, 1)
+    Setup(self, 4)
     self:AddTag("LockDoor")
 end
 function SampleDoorLockAction:IsEnabled(user)

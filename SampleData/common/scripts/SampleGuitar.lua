@@ -9,7 +9,7 @@ SampleGuitar.Frames = 90
 function SampleGuitarAction:OnInit()
     self:SetVisibleInContextMenu(true)
     self:SetVisibleWhenDisabled(true)
-    self:SetIcon(2, "TerminalScreen", false)
+    self:SetIcon(9, "UI/ActionIcons", false)
     self:SetActionMinRange(0.3)
     self:SetActionMaxRange(1.2)
     self:AddTag("GuitarAction")

@@ -16,7 +16,7 @@ SampleItemActions = {
 local function Setup(action, icon)
     action:SetVisibleInContextMenu(true)
     action:SetVisibleWhenDisabled(true)
-    action:SetIcon(icon, "TerminalScreen", false)
+    action:SetIcon(icon, "UI/ActionIcons", false)
     action:SetActionMinRange(0.5)
     action:SetActionMaxRange(1.5)
     action:AddSpeechOnFailure("Speech/NotNow")
@@ -51,7 +51,7 @@ local function Complete(action, result)
     SampleData.Log("Main script: " .. action:GetLuaClass() .. " completes with " .. tostring(result))
 end
 
-function SampleSleepAction:OnInit() Setup(self, 2) end
+function SampleSleepAction:OnInit() Setup(self, 0) end
 function SampleSleepAction:IsEnabled(user) return user == nil or not user:HasTag("Dead") end
 function SampleSleepAction:OnBegin(user) Begin(self, user) end
 function SampleSleepAction:OnUpdate() Update(self) end
@@ -59,7 +59,7 @@ function SampleSleepAction:OnComplete(result) Complete(self, result) end
 function SampleSleepAction:GetLocalPosition(user) return 0, 0, 0 end
 
 function SampleCookAction:OnInit()
-    Setup(self, 5)
+    Setup(self, 1)
     self:SetCount(0)
     self:SetCountTotal(3)
 end

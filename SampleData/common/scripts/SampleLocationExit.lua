@@ -7,6 +7,7 @@ SampleLocationExit = { Steps = 3, Done = 0 }
 
 function SampleLeaveAction:OnInit()
     self:SetVisibleInContextMenu(true)
+    self:SetIcon(12, "UI/ActionIcons", false)
     self:SetActionMinRange(0.0)
     self:SetActionMaxRange(1.5)
 end

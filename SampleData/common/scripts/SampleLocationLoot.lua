@@ -8,7 +8,7 @@ SampleLocationLoot = { Steps = 3, Done = {}, Users = {}, Crates = { "CrateNorth"
 
 function SampleSearchAction:OnInit()
     self:SetVisibleInContextMenu(true)
-    self:SetIcon(1, "TerminalScreen", false)
+    self:SetIcon(8, "UI/ActionIcons", false)
     self:SetActionMinRange(0.0)
     self:SetActionMaxRange(1.5)
 end

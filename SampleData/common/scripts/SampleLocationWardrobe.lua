@@ -15,7 +15,7 @@ SampleLocationWardrobe = { Steps = 4, Done = {} }
 
 function ChopAction:OnInit()
     self:SetVisibleInContextMenu(true)
-    self:SetIcon(1, "TerminalScreen", false)
+    self:SetIcon(7, "UI/ActionIcons", false)
     self:SetActionMinRange(0.0)
     self:SetActionMaxRange(1.5)
 end

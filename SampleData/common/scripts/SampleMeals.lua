@@ -36,7 +36,7 @@ end
 function SampleEatAction:OnInit()
     self:SetVisibleInContextMenu(true)
     self:SetVisibleWhenDisabled(true)
-    self:SetIcon(1, "TerminalScreen", false)
+    self:SetIcon(6, "UI/ActionIcons", false)
     -- At the shelves, inside the workshop.
     self:SetActionMinRange(0.2)
     self:SetActionMaxRange(0.8)

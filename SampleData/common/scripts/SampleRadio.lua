@@ -18,7 +18,7 @@ function TreeItemAction:OnInit()
     end
     if IsRadio(self) then
         self:SetVisibleInContextMenu(true)
-        self:SetIcon(3, "TerminalScreen", false)
+        self:SetIcon(10, "UI/ActionIcons", false)
         self:SetActionMinRange(0.5)
         self:SetActionMaxRange(1.5)
     end

@@ -108,7 +108,7 @@ function SampleBandageAction:OnInit()
     -- Shown greyed while nobody is wounded: a hidden action would have the
     -- shelves' menu built anew on every refresh.
     self:SetVisibleWhenDisabled(true)
-    self:SetIcon(4, "TerminalScreen", false)
+    self:SetIcon(14, "UI/ItemIcons", false)
     self:SetActionMinRange(0.2)
     self:SetActionMaxRange(0.8)
     self:AddTag("Dress")

@@ -24,7 +24,7 @@ SampleTrade = SampleTrade or { Pending = false }
 
 function SampleTradeAction:OnInit()
     self:SetVisibleInContextMenu(true)
-    self:SetIcon(2, "TerminalScreen", false)
+    self:SetIcon(5, "UI/ActionIcons", false)
     self:SetActionMinRange(0.5)
     self:SetActionMaxRange(1.5)
     self:AddTag("Trade")

@@ -5,6 +5,7 @@ gLua:RegisterClass("VisitAction", "QVOstrakItemAction")
 
 function VisitAction:OnInit()
     self:SetVisibleInContextMenu(true)
+    self:SetIcon(14, "UI/ActionIcons", false)
     self:SetActionMinRange(0.5)
     self:SetActionMaxRange(1.5)
 end

@@ -27,7 +27,7 @@ function SampleWorkbench:OnItemCountTotalUpdated(count) end
 function SampleCraftAction:OnInit()
     self:SetVisibleInContextMenu(true)
     self:SetVisibleWhenDisabled(true)
-    self:SetIcon(4, "TerminalScreen", false)
+    self:SetIcon(15, "UI/ItemIcons", false)
     -- The dweller works where they stand: the bench is at hand in the workshop.
     self:SetIsInstant(true)
     self:AddSpeechOnFailure("Speech/NotNow")
@@ -171,6 +171,7 @@ for _, name in ipairs({ "OnResumeCrafting", "OnDeviceCraftingBegin", "OnDeviceCr
 end
 
 function SampleBuildAction:OnInit()
+    self:SetIcon(11, "UI/ActionIcons", false)
     self:AddTag("UseCrafter")
     -- Worked beside the site, by the builder who walked there.
     self:SetActionMinRange(0.2)

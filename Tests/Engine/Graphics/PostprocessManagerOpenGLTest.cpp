@@ -493,7 +493,7 @@ TEST_F(PostprocessManagerOpenGLTest, TheTopLeftStaysTopLeftOnEveryPath)
         return topLeft[0] > 100 && topLeft[1] < 60 && bottomLeft[0] < 60;
     };
     DrawScene(2);
-    Image direct, refreshed, blur;
+    Image direct, refreshed, image, blur;
     OnRenderThread([&] {
         // No vignette over the corner.
         gSceneParameters.GetCurrentParams()->Postprocess.VignetteStart = 0.0f;
@@ -505,11 +505,16 @@ TEST_F(PostprocessManagerOpenGLTest, TheTopLeftStaysTopLeftOnEveryPath)
         gPostprocessManager.Run(POSTPROCESSFLAG_FULL_EFFECTS);
         gPostprocessManager.BlurRefreshContinuous = 0;
         refreshed = ReadFrameBuffer(Device->GetDefaultFramebuffer(), kWidth, kHeight);
+        image = ReadFrameBuffer(Device->PostFSEFrameBuffer, kWidth, kHeight);
         blur = ReadFrameBuffer(Device->BlurFrameBuffers[1], kWidth / 2, kHeight / 2);
     });
     EXPECT_TRUE(redAtTopLeft(direct));
     EXPECT_TRUE(redAtTopLeft(refreshed));
     EXPECT_TRUE(redAtTopLeft(blur));
+    // A refreshing frame shows on the screen the very image it blurs, pixel
+    // for pixel, and the one a frame without the refresh shows.
+    EXPECT_EQ(MaxDifference(refreshed, image, true), 0);
+    EXPECT_EQ(MaxDifference(refreshed, direct, true), 0);
 }
 
 TEST_F(PostprocessManagerOpenGLTest, RefreshRequestsFromLuaOrderThePasses)
@@ -531,7 +536,9 @@ TEST_F(PostprocessManagerOpenGLTest, RefreshRequestsFromLuaOrderThePasses)
         return passes;
     };
     EXPECT_EQ(gLua.Execute("gPostprocessManager:RequestBlurredImageRefresh(2)"), 1);
-    EXPECT_EQ(frame(), (std::vector<uint32_t>{6, 11, 12, 9, 10, 7}));
+    // The image has the view's size: the screen gets the tonemap again
+    // (pass 4) rather than the image's copy (pass 7).
+    EXPECT_EQ(frame(), (std::vector<uint32_t>{6, 11, 12, 9, 10, 4}));
     const std::vector<uint32_t> after = frame();
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.back(), 4u);
@@ -539,7 +546,7 @@ TEST_F(PostprocessManagerOpenGLTest, RefreshRequestsFromLuaOrderThePasses)
 
     EXPECT_EQ(gLua.Execute("gPostprocessManager:EnableBlurredImageRefreshing(true)"), 1);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(frame(), (std::vector<uint32_t>{6, 11, 12, 7})) << i;
+        EXPECT_EQ(frame(), (std::vector<uint32_t>{6, 11, 12, 4})) << i;
     EXPECT_EQ(gLua.Execute("gPostprocessManager:EnableBlurredImageRefreshing(false)"), 1);
     EXPECT_EQ(frame().back(), 4u);
     testing::internal::CaptureStderr();

@@ -273,10 +273,16 @@ TEST_F(OpenGLESViewDeviceTest, RenderTargetsAreCompleteFramebuffersOfTheirKindsS
     }
 
     const GLuint depth = Device->DepthRenderBuffer;
+    const GLuint blur = Device->BlurTextures[1]->ResourceId;
     Device->ReleaseRenderTargets();
     for (GLuint frameBuffer : frameBuffers)
         EXPECT_FALSE(glIsFramebuffer(frameBuffer));
+    // The textures and the depth buffer are spares until a finish.
+    EXPECT_TRUE(glIsRenderbuffer(depth));
+    EXPECT_TRUE(glIsTexture(blur));
+    Device->Finish();
     EXPECT_FALSE(glIsRenderbuffer(depth));
+    EXPECT_FALSE(glIsTexture(blur));
     EXPECT_EQ(Device->PreFSETexture, nullptr);
     EXPECT_EQ(Device->PostFSEFrameBuffer, 0u);
     EXPECT_EQ(Device->OutlineTexture, nullptr);
@@ -285,6 +291,62 @@ TEST_F(OpenGLESViewDeviceTest, RenderTargetsAreCompleteFramebuffersOfTheirKindsS
     EXPECT_EQ(Device->DepthRenderBuffer, 0u);
     EXPECT_EQ(Device->StencilRenderBuffer, 0u);
     EXPECT_EQ(Device->FakeShadowsTexture, nullptr);
+}
+
+// A reset recreates the targets from the spares of the release (the same
+// texture and depth names; targets of one size and format are alike); a
+// change of size makes new ones of the new size, and the spares nothing took
+// are gone.
+TEST_F(OpenGLESViewDeviceTest, RecreatedTargetsReuseTheReleasedOnesOfTheirSize)
+{
+    CreateTargets(Settings(true, true, false));
+    auto names = [this]() {
+        std::set<GLuint> all = {Device->PreFSETexture->ResourceId, Device->PostFSETexture->ResourceId,
+                                Device->OutlineTexture->ResourceId};
+        for (GLTexture* texture : Device->GlowTextures)
+            all.insert(texture->ResourceId);
+        for (GLTexture* texture : Device->BlurTextures)
+            all.insert(texture->ResourceId);
+        return all;
+    };
+    const std::set<GLuint> first = names();
+    const GLuint scene = Device->PreFSETexture->ResourceId, post = Device->PostFSETexture->ResourceId;
+    const GLuint depth = Device->DepthRenderBuffer;
+    // A texture another holder keeps is not the device's to reuse.
+    GLTexture* held = Device->GlowTextures[0];
+    held->AddRef();
+    const GLuint heldName = held->ResourceId;
+
+    Device->ReleaseRenderTargets();
+    CreateTargets(Settings(true, true, false));
+    std::set<GLuint> again = names();
+    EXPECT_EQ(Device->PreFSETexture->ResourceId, scene);
+    EXPECT_EQ(Device->PostFSETexture->ResourceId, post);
+    EXPECT_EQ(Device->DepthRenderBuffer, depth);
+    EXPECT_EQ(again.count(heldName), 0u);
+    std::set<GLuint> reused;
+    for (GLuint name : again)
+        if (first.count(name))
+            reused.insert(name);
+    EXPECT_EQ(reused.size(), first.size() - 1);
+    EXPECT_TRUE(Complete(Device->PreFSEFrameBuffer));
+    EXPECT_EQ(AttachedName(Device->PreFSEFrameBuffer, GL_DEPTH_ATTACHMENT), depth);
+    EXPECT_TRUE(glIsTexture(heldName));
+    held->Release();
+
+    DeviceSettings smaller = Settings(true, true, false);
+    smaller.SceneWidth = kSceneWidth / 2;
+    smaller.SceneHeight = kSceneHeight / 2;
+    Device->ReleaseRenderTargets();
+    CreateTargets(smaller);
+    EXPECT_NE(Device->PreFSETexture->ResourceId, scene);
+    EXPECT_FALSE(glIsTexture(scene));
+    EXPECT_EQ(Device->PostFSETexture->ResourceId, post);
+    EXPECT_FALSE(glIsRenderbuffer(depth));
+    const auto size = MeasuredSize(Device->PreFSEFrameBuffer, kSceneWidth, kSceneHeight);
+    EXPECT_EQ(size.first, kSceneWidth / 2);
+    EXPECT_EQ(size.second, kSceneHeight / 2);
+    EXPECT_TRUE(Complete(Device->PreFSEFrameBuffer));
 }
 
 TEST_F(OpenGLESViewDeviceTest, WithoutEffectsTheDepthBufferMovesToThePostEffectTarget)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/PlatformClock.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Multiplayer/MPMethodCall.h"
 #include "Engine/Multiplayer/MultiplayerEngine.h"
@@ -288,6 +289,49 @@ TEST_F(EntityReplicationTest, ClientRefusesRecordsOfTheWrongKindOrForGoneEntitie
         EXPECT_EQ(gEntityManager.GetEntityByMID(31), nullptr);
         EXPECT_EQ(gGame.DelayedEntities.Size(), 0);
     }
+}
+
+// A server that goes on updating entities this side no longer holds (its
+// scene changed): a few refusals a second are logged, then how many were
+// left out.
+TEST_F(EntityReplicationTest, RefusedRecordsAreLoggedAFewASecond)
+{
+    Join();
+    PlatformHoldGameClock(PlatformGetRealTime());
+    EntityUpdateRecord record;
+    std::memset(static_cast<void*>(&record), 0, sizeof(record));
+    record.Flags = ENTITY_STATE_UPDATE;
+    record.ParentMultiplayerId = 4095;
+    record.PropertyData.Clear();
+    record.PropertyData.PropNum = 1;
+    auto refuse = [&](int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            record.EntityMultiplayerId = uint16_t(100 + i);
+            Event(MPEVENT_ENTITY_UPDATE, &record, sizeof(record));
+        }
+        Engine.ProcessMessages();
+    };
+    {
+        ConsoleRecorder console;
+        refuse(40);
+        EXPECT_EQ(console.Count("refused: no entity has that id"), 5) << console.Text();
+        EXPECT_EQ(console.Count("not logged"), 0);
+    }
+    PlatformAdvanceGameClock(999000000);
+    {
+        ConsoleRecorder console;
+        refuse(1);
+        EXPECT_EQ(console.Count("refused"), 0) << console.Text();
+    }
+    PlatformAdvanceGameClock(1000000);
+    {
+        ConsoleRecorder console;
+        refuse(1);
+        EXPECT_EQ(console.Count("refused: no entity has that id"), 1) << console.Text();
+        EXPECT_EQ(console.Count("36 more refused entity records not logged"), 1) << console.Text();
+    }
+    PlatformReleaseGameClock();
 }
 
 TEST_F(EntityReplicationTest, MalformedPropertyStreamChangesNothing)

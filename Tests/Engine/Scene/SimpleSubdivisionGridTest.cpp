@@ -12,7 +12,7 @@ BoundingBox4 Box(float x0, float z0, float x1, float z1)
     return BoundingBox4(Vector(x0, 0, z0, 1), Vector(x1, 1, z1, 1));
 }
 
-// Stand-ins for entities: only their addresses matter to the grid.
+// Stand-ins for entities: the grid only keeps and compares their addresses.
 struct FakeEntities
 {
     alignas(16) char Bytes[64];
@@ -87,13 +87,14 @@ TEST(SimpleSubdivisionGrid, MovesTouchOnlyCellsThatEnterOrLeave)
     grid.MoveEntity(e[16], 7, 3, SimpleSubdivisionGrid::PRIMARY, none, a);
     EXPECT_EQ(grid.CountCellsHolding(e[8], SimpleSubdivisionGrid::PRIMARY), 4);
     EXPECT_EQ(grid.CountCellsHolding(e[8], SimpleSubdivisionGrid::SECONDARY), 0);
-    // Entries stay sorted by address and carry the id and the type.
+    // Entries stay sorted by reusable id, whatever the addresses (the one at
+    // the lowest address has the middle id), and carry the id and the type.
     const SimpleSubdivisionGridCell* cell = grid.GetCell(1, 1);
     ASSERT_EQ(cell->Entries.Size(), 3);
-    EXPECT_EQ(cell->Entries[0].Ent, e[0]);
-    EXPECT_EQ(cell->Entries[1].Ent, e[8]);
-    EXPECT_EQ(cell->Entries[1].ReusableId, 5u);
-    EXPECT_EQ(cell->Entries[1].TypeId, 1u);
+    EXPECT_EQ(cell->Entries[0].Ent, e[8]);
+    EXPECT_EQ(cell->Entries[0].ReusableId, 5u);
+    EXPECT_EQ(cell->Entries[0].TypeId, 1u);
+    EXPECT_EQ(cell->Entries[1].Ent, e[0]);
     EXPECT_EQ(cell->Entries[2].Ent, e[16]);
 
     grid.MoveEntity(e[8], 5, 1, SimpleSubdivisionGrid::PRIMARY, a, b);
@@ -108,8 +109,12 @@ TEST(SimpleSubdivisionGrid, MovesTouchOnlyCellsThatEnterOrLeave)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("cmp(Entries[ind-1])!=0"), std::string::npos);
     EXPECT_EQ(grid.GetCell(2, 1)->Entries.Size(), 1);
 
-    grid.RemoveEntity(e[8], SimpleSubdivisionGrid::PRIMARY, b);
-    grid.RemoveEntity(e[0], SimpleSubdivisionGrid::PRIMARY, a);
-    grid.RemoveEntity(e[16], SimpleSubdivisionGrid::PRIMARY, a);
+    // Removed by id; the others keep their order.
+    grid.RemoveEntity(e[0], 6, SimpleSubdivisionGrid::PRIMARY, a);
+    ASSERT_EQ(cell->Entries.Size(), 2);
+    EXPECT_EQ(cell->Entries[0].Ent, e[8]);
+    EXPECT_EQ(cell->Entries[1].Ent, e[16]);
+    grid.RemoveEntity(e[8], 5, SimpleSubdivisionGrid::PRIMARY, b);
+    grid.RemoveEntity(e[16], 7, SimpleSubdivisionGrid::PRIMARY, a);
     EXPECT_EQ(grid.CountCellsHolding(e[16], SimpleSubdivisionGrid::PRIMARY), 0);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <cstdio>
@@ -17,11 +18,13 @@
 
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
+#include "Core/PlatformClock.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/SysMemPool.h"
 #include "Engine/Sound/EntityAudioStub.h"
 #include "Engine/Sound/SoundEngine.h"
+#include "Engine/Sound/SoundSourcePool.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 #include "Tests/Engine/Sound/SoundTestSupport.h"
@@ -570,4 +573,75 @@ TEST_F(SoundInstanceTest, StreamsKeepSoundingThroughAMixerBurst)
         gSoundEngine.StopSound(id, 0, 0.0f);
         Read();
     }
+}
+
+namespace
+{
+// What the sound thread heard at the last frame it rendered on the game
+// clock: the sources taken and the loudest sample of the frame.
+std::atomic<uint32_t> gSourcesTakenAtFrame{0};
+std::atomic<int> gPeakOfFrame{0};
+std::atomic<bool> gLoaderHeld{false};
+
+void RenderFrame(ALCdevice* device)
+{
+    const LPALCRENDERSAMPLESSOFT render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(device, "alcRenderSamplesSOFT"));
+    int16_t frame[1260 * 2];
+    render(device, frame, 1260);
+    int peak = 0;
+    for (const int16_t sample : frame)
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    gPeakOfFrame.store(peak);
+    const SoundSourcePool* pool = gSoundEngine.GetSourcePool();
+    gSourcesTakenAtFrame.store(pool ? SoundEngine::SOURCE_COUNT - pool->GetFreeCount() : 0);
+}
+
+// A load the loader takes long to get to, as on a loaded machine.
+void HoldLoader(Thread& thread, uint32_t argument)
+{
+    (void)thread;
+    (void)argument;
+    while (gLoaderHeld.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+class SoundOnTheGameClockTest : public SoundInstanceTest
+{
+protected:
+    void SetUp() override
+    {
+        gSoundEngine.SetFrameRenderer(RenderFrame);
+        SoundInstanceTest::SetUp();
+        PlatformHoldGameClock(PlatformGetAbsoluteTime());
+    }
+    void TearDown() override
+    {
+        gLoaderHeld.store(false);
+        PlatformReleaseGameClock();
+        SoundInstanceTest::TearDown();
+        gSoundEngine.SetFrameRenderer(nullptr);
+    }
+};
+}  // namespace
+
+// On the game clock a frame's sound depends on the plays of the frames, not
+// on how soon the loader got to their data: a sound played in a frame whose
+// data the loader loads only later still sounds in that frame's render.
+TEST_F(SoundOnTheGameClockTest, ASoundStartsInTheFrameThatPlayedItHoweverLateItsDataLoads)
+{
+    Tone("Late.wav", 1.0);
+    gLoaderHeld.store(true);
+    gResourceManager.BeginFunctionCall(HoldLoader, 0, 0);
+    gResourceManager.EndMessage();
+    std::thread release([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        gLoaderHeld.store(false);
+    });
+    SoundParamWrapper params;
+    gSoundEngine.PlaySound("Late.wav", &params, nullptr);
+    gSoundEngine.SettleFrame();
+    release.join();
+    EXPECT_EQ(gSourcesTakenAtFrame.load(), 1u) << "the sound did not start in the frame that played it";
+    EXPECT_GT(gPeakOfFrame.load(), 8000) << "the frame that played the sound is silent";
 }

@@ -3,6 +3,7 @@
 // wounds and theft, the diary entry and the stored form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -293,6 +294,75 @@ TEST_F(OstrakShelterAttackSystemTest, SchedulingFollowsTheRandomModel)
     EXPECT_EQ(unnamed.GetAttackRules().Size(), 0);
     TestSupport::Stderr([&] { unnamed.ResolveNight(); });
     EXPECT_EQ(unnamed.GetLastAttackDay(), 0u);
+}
+
+// A loaded game's rules keep the raid days its save holds: Init after the
+// load draws nothing. Rules that are not the set's any more (the data
+// changed since), or a save without rules, are scheduled like a new game's.
+TEST_F(OstrakShelterAttackSystemTest, ALoadedGameKeepsTheRaidDaysItsSaveHolds)
+{
+    OstrakShelterAttackRuleSet set;
+    set.Rules.Add(Rule(10, 5000, 100, 4000, {2, 4}));
+    set.Rules.Add(Rule(2, 2, 1, 1));
+    SetClock(1, 10);
+    gRandomSeed.Reseed(0x5eed);
+    OstrakShelterAttackSystem stored;
+    TestSupport::Stderr([&] { stored.Init(&set); });
+    const uint32_t drawn = stored.GetAttackRules()[0].NextAttackOn;
+    ASSERT_GE(drawn, 10u);
+    OstrakSavedGameData save;
+    save.Capture(OstrakSavedGameData::Systems(nullptr, nullptr, nullptr, &stored, nullptr, nullptr, nullptr));
+
+    struct Case
+    {
+        const char* what;
+        bool loaded;
+        bool sameSet;
+        bool keeps;
+    } cases[] = {
+        {"continued", true, true, true},
+        {"continued with the data's rules changed", true, false, false},
+        {"a new game over the loaded rules", false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OstrakShelterAttackRuleSet other = set;
+        other.Rules[0].MaxIntervalBetweenAttacks = 3000;
+        const OstrakShelterAttackRuleSet& given = c.sameSet ? set : other;
+        OstrakShelterAttackSystem system;
+        ASSERT_TRUE(
+            save.Apply(OstrakSavedGameData::Systems(nullptr, nullptr, nullptr, &system, nullptr, nullptr, nullptr)));
+        // The loaded game draws from a state of its own.
+        gRandomSeed.Reseed(0xc0ffee);
+        const RandomSeed before = gRandomSeed;
+        TestSupport::Stderr([&] { system.Init(&given, c.loaded); });
+        EXPECT_TRUE(system.IsInitialized());
+        ASSERT_EQ(system.GetAttackRules().Size(), 2);
+        EXPECT_EQ(system.GetAttackRules()[0].MaxIntervalBetweenAttacks, given.Rules[0].MaxIntervalBetweenAttacks);
+        EXPECT_EQ(system.GetAttackRules()[1].NextAttackOn, 2u);
+        if (c.keeps)
+        {
+            EXPECT_EQ(system.GetAttackRules()[0].NextAttackOn, drawn);
+            EXPECT_TRUE(std::equal(before.Words, before.Words + 5, gRandomSeed.Words));
+            OstrakSavedGameData again;
+            again.Capture(OstrakSavedGameData::Systems(nullptr, nullptr, nullptr, &system, nullptr, nullptr, nullptr));
+            const DynArray<uint8_t>& a = again.ShelterAttackSystemBuffer;
+            const DynArray<uint8_t>& b = save.ShelterAttackSystemBuffer;
+            EXPECT_TRUE(a.Size() == b.Size() && std::equal(a.GetData(), a.GetData() + a.Size(), b.GetData()));
+        }
+        else
+        {
+            EXPECT_NE(system.GetAttackRules()[0].NextAttackOn, drawn);
+            EXPECT_FALSE(std::equal(before.Words, before.Words + 5, gRandomSeed.Words));
+        }
+    }
+
+    // A save without the system's rules: the set's rules, drawn.
+    OstrakShelterAttackSystem empty;
+    TestSupport::Stderr([&] { empty.Init(&set, true); });
+    ASSERT_EQ(empty.GetAttackRules().Size(), 2);
+    EXPECT_GE(empty.GetAttackRules()[0].NextAttackOn, 10u);
 }
 
 TEST_F(OstrakShelterAttackSystemTest, GuardsDefendFirstWithTheBestWeapon)

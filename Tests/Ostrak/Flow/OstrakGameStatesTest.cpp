@@ -7,13 +7,18 @@
 #include <vector>
 
 #include "Core/CoreInit.h"
+#include "Core/FileSystem.h"
+#include "Core/RandomSeed.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
+#include "Engine/Framework/GamerProfile.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/UI/UIButton.h"
 #include "iPhone/PlatformEnvironment.h"
+#include "Ostrak/Components/OstrakShelterAttackSystem.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Data/OstrakScenariosConfig.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakFlowState.h"
 #include "Ostrak/Flow/OstrakFlowStateScavenging.h"
@@ -22,7 +27,9 @@
 #include "Ostrak/Flow/OstrakGameFlow.h"
 #include "Ostrak/Flow/OstrakGameStart.h"
 #include "Ostrak/Flow/OstrakGameStates.h"
+#include "Ostrak/Flow/OstrakGameSetup.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
+#include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakInputController.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
@@ -31,6 +38,7 @@
 #include "Engine/UI/UIElementRecipe.h"
 #include "Ostrak/UI/OstrakUIPanelCharacterDetails.h"
 #include "Ostrak/UI/OstrakUIPanelGamepad.h"
+#include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 #include "Tests/Ostrak/UI/PanelRecipesSupport.h"
 
@@ -307,6 +315,65 @@ TEST_F(OstrakGameStatesTest, ACommandLineStartBeginsTheGameOnce)
     game->Close(nullptr);
     d.DestroyGameStates();
     gOstrakMainParams.HACKDefaultHomeSceneName = savedHome;
+}
+
+// The raid days drawn when a game began are saved with it: a continued game
+// keeps them (the loaded game's random state would draw others), and a new
+// game over it draws its own.
+TEST_F(OstrakGameStatesTest, AContinuedGameKeepsItsRaidDays)
+{
+    const std::string root = TestSupport::MakeTempDir("raiddays");
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(FileSystem::MountDirectory("project", root.c_str()));
+    OstrakGameDelegate& d = gOstrakGameDelegate;
+    const char* user = OstrakGameDelegate::DEFAULT_PROFILE;
+    ASSERT_TRUE(d.AddProfile(user));
+    bool loggedIn = false;
+    TestSupport::Stderr([&] { loggedIn = d.LogIn(user, 0); });
+    ASSERT_TRUE(loggedIn);
+    QVOstrakGamerProfile* profile = d.GetLoggedInProfile();
+    ASSERT_NE(profile, nullptr);
+    const bool enabled = gOstrakScenariosConfig.ShelterAttackConfig.Enabled;
+    gOstrakScenariosConfig.ShelterAttackConfig.Enabled = true;
+    const NameString savedHome = gOstrakMainParams.HACKDefaultHomeSceneName;
+    gOstrakMainParams.HACKDefaultHomeSceneName = NameString();
+    d.CreateGameStates();
+    auto* game = static_cast<OstrakGameStateGame*>(d.FindGameState(NameString("Game")));
+    ASSERT_NE(game, nullptr);
+
+    OstrakGameSetup setup;
+    ShelterAttackRule rule;
+    rule.ValidFromDay = 10;
+    rule.ValidToDay = 5000;
+    rule.MinIntervalBetweenAttacks = 100;
+    rule.MaxIntervalBetweenAttacks = 4000;
+    rule.PowerRules.Add(ShelterAttackPower());
+    setup.ShelterAttackRuleSet.Rules.Add(rule);
+    gRandomSeed.Reseed(7);
+    TestSupport::Stderr([&] { game->BeginGame(true, &setup); });
+    ASSERT_EQ(gOstrakShelterAttackSystem.GetAttackRules().Size(), 1);
+    const uint32_t drawn = gOstrakShelterAttackSystem.GetAttackRules()[0].NextAttackOn;
+    TestSupport::Stderr([&] { profile->SaveCurrentGame(); });
+    ASSERT_TRUE(profile->HasSavedGame());
+
+    TestSupport::Stderr([&] { game->BeginGame(false, &setup); });
+    ASSERT_EQ(gOstrakShelterAttackSystem.GetAttackRules().Size(), 1);
+    EXPECT_EQ(gOstrakShelterAttackSystem.GetAttackRules()[0].NextAttackOn, drawn);
+    EXPECT_EQ(gOstrakShelterAttackSystem.GetAttackRules()[0].MaxIntervalBetweenAttacks, 4000);
+
+    gRandomSeed.Reseed(8);
+    TestSupport::Stderr([&] { game->BeginGame(true, &setup); });
+    ASSERT_EQ(gOstrakShelterAttackSystem.GetAttackRules().Size(), 1);
+    EXPECT_NE(gOstrakShelterAttackSystem.GetAttackRules()[0].NextAttackOn, drawn);
+
+    d.DestroyGameStates();
+    TestSupport::Stderr([&] { d.Shutdown(); });
+    GamerProfile::WaitForPendingSaves();
+    gOstrakShelterAttackSystem = OstrakShelterAttackSystem();
+    gOstrakScenariosConfig.ShelterAttackConfig.Enabled = enabled;
+    gOstrakMainParams.HACKDefaultHomeSceneName = savedHome;
+    FileSystem::UnmountAll();
+    TestSupport::RemoveTree(root);
 }
 
 TEST_F(OstrakGameStatesTest, HudGamepadBindingsClickOnlyWhileNoPanelIsShown)

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
@@ -17,6 +18,7 @@
 #include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Support/OstrakLocationTestSupport.h"
+#include "Support/TestHelpers.h"
 
 namespace
 {
@@ -207,6 +209,48 @@ TEST_F(GlobalStateEntitiesTest, RestoreRebuildsTheSceneFromTheRecords)
     ASSERT_EQ(Container.Entitites.Size(), 4);
     EXPECT_EQ(Container.Entitites[0].GUID, away);
     EXPECT_EQ(Container.Entitites[0].Flags, OstrakGameStateEntityState::FLAG_SCAVENGING);
+}
+
+// The records come in the order the entities were made, not by the ids they
+// took over from entities gone before, so a scene rebuilt from them (its
+// entities made in record order, whatever ids are free) records alike.
+TEST_F(GlobalStateEntitiesTest, RecordsFollowTheEntitiesAgeNotTheIdsTheyReuse)
+{
+    const SimpleGUID older = Guid(1, 1), newer = Guid(2, 2);
+    OstrakGameEntity* gone = Character("Gone", 0.0f, Guid(9, 9));
+    const uint32_t freed = gone->GetReusableId();
+    Character("Older", 1.0f, older);
+    gEntityManager.DestroyEntity(gone);
+    OstrakGameEntity* second = Character("Newer", 2.0f, newer);
+    ASSERT_EQ(second->GetReusableId(), freed);
+
+    auto order = [](const OstrakGameStateEntityContainer& container) {
+        std::vector<SimpleGUID> guids;
+        for (const OstrakGameStateEntityState& record : container.Entitites)
+            guids.push_back(record.GUID);
+        return guids;
+    };
+    gOstrakGlobalState.SaveEntityStates(Container);
+    const std::vector<SimpleGUID> saved = order(Container);
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0], older);
+    EXPECT_EQ(saved[1], newer);
+
+    // Rebuilt from the records after the ids were freed in another order
+    // (the older entity now takes the higher id).
+    SafePointer<Entity> stray(Character("Stray", 3.0f, Guid(8, 8)));
+    gEntityManager.DestroyEntity(gEntityManager.FindEntityByGUID(newer));
+    gEntityManager.DestroyEntity(gEntityManager.FindEntityByGUID(older));
+    OstrakGameStateEntityContainer copy = Container;
+    TestSupport::Stderr([&] { gOstrakGlobalState.RestoreEntities(copy); });
+    ASSERT_NE(gEntityManager.FindEntityByGUID(older), nullptr);
+    ASSERT_NE(gEntityManager.FindEntityByGUID(newer), nullptr);
+    if (Entity* left = stray.Get())  // not among the records: on its way out
+        gEntityManager.DestroyEntity(left);
+    EXPECT_GT(gEntityManager.FindEntityByGUID(older)->GetReusableId(),
+              gEntityManager.FindEntityByGUID(newer)->GetReusableId());
+    gOstrakGlobalState.SaveEntityStates(copy);
+    EXPECT_EQ(order(copy), saved);
 }
 
 TEST_F(GlobalStateEntitiesTest, AnEmptyContainerOrAMissingTemplateChangesLittle)

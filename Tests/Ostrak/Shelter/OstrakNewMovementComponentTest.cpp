@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Core/ClassFactory.h"
+#include "Core/GameConsole.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Core/RandomSeed.h"
 #include "Engine/Framework/Game.h"
@@ -98,6 +99,17 @@ TEST(OstrakWalkingConfigTest, BinaryFormsAgreeWithAnIndependentWriter)
 namespace
 {
 using ShelterTest::Link;
+
+// A walk given a new order, followed until the walker stands still (400
+// updates at the most).
+struct SentOnWalk
+{
+    bool PathFound = false;
+    std::string Broken;   // a floor's link begun at another floor's height
+    std::string Console;  // the console's lines meanwhile
+    int Updates = 0;
+    float HighestX = 0.0f;
+};
 
 class MovementTest : public ShelterTest::UnitCellFixture
 {
@@ -187,6 +199,27 @@ protected:
             if (OstrakGameEntity* e = c.Get())
                 e->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, true);
     }
+    // Sends `m` on to (x, z) and steps until he stands still.
+    SentOnWalk SendOn(OstrakNewMovementComponent* m, float x, float z, float step)
+    {
+        SentOnWalk walk;
+        walk.HighestX = EntityOf(m)->GetGlobalPosition().x;
+        walk.Console = ShelterTest::ConsoleOf([&] {
+            walk.PathFound = GoTo(m, x, z).PathFound == 1;
+            for (; walk.PathFound && m->MovingMarker && walk.Updates < 400; ++walk.Updates)
+            {
+                Step(step);
+                const Vector at = EntityOf(m)->GetGlobalPosition();
+                walk.HighestX = std::max(walk.HighestX, at.x);
+                if (m->PathIndex >= 0 && m->MovementState == OSTRAKMOVEMENTSTATE_WALK &&
+                    m->Path[m->PathIndex].LinkType == OSTRAK_LINK_SIMPLE &&
+                    std::fabs(m->Path[m->PathIndex].Position.z - at.z) > 1.0f && walk.Broken.empty())
+                    walk.Broken = "a Simple link to z " + std::to_string(m->Path[m->PathIndex].Position.z) +
+                                  " begun at z " + std::to_string(at.z);
+            }
+        });
+        return walk;
+    }
 
     float W = 16.0f;
     float H = 16.0f;
@@ -200,6 +233,7 @@ protected:
     DynArray<SafePointer<OstrakGameEntity>> Characters;
     std::vector<std::unique_ptr<OstrakWalkerMiscConfig>> MiscConfigs;
 };
+
 
 // Counts the start and stop announcements.
 class MoveCounter : public OstrakComponent
@@ -418,6 +452,95 @@ TEST_F(MovementTest, AStepAcrossALinkBoundaryCarriesItsLeftOverTime)
     EXPECT_EQ(EntityOf(m)->GetGlobalPosition().x, before.x);
     // Stamina stays a number after a link of zero length.
     EXPECT_FALSE(std::isnan(m->Stamina));
+}
+
+TEST_F(MovementTest, SentBackUpFromTheFlightsTopStepTheWalkerClimbsTheFlightNotThroughTheSlab)
+{
+    // Two floors, z 0 and 4, the upper one running on over a flight that
+    // leads down from (13, 4) to (10, 0) in steps one unit wide. A walker on
+    // the flight's top step is nearer the floor right above him than the
+    // flight's top: a new order up there must take him up the flight.
+    AddLink(0, 0, 16, 0, OSTRAK_LINK_SIMPLE);
+    AddLink(0, 4, 16, 4, OSTRAK_LINK_SIMPLE);
+    AddLink(10, 0, 13, 4, OSTRAK_LINK_STAIRS);
+    Build();
+    const float step = 1.0f / 35.0f;
+    // Turned within a unit of the floor above, he may step straight up to it;
+    // lower down only the flight leads there.
+    const struct
+    {
+        float TurnAt;
+        bool ByTheTop;
+    } cases[] = {{3.6f, false}, {3.0f, true}};
+    for (const auto& c : cases)
+    {
+        const float turnAt = c.TurnAt;
+        SCOPED_TRACE(testing::Message() << "turned at height " << turnAt);
+        OstrakNewMovementComponent* m = Character(15.0f, 4.0f);
+        ASSERT_EQ(GoTo(m, 4.0f, 0.0f).PathFound, 1);
+        for (int i = 0; i < 300 && EntityOf(m)->GetGlobalPosition().z > turnAt; ++i)
+            Step(step);
+        const Vector turn = EntityOf(m)->GetGlobalPosition();
+        ASSERT_LT(turn.z, turnAt);
+        ASSERT_GT(turn.z, 2.8f);  // still on the top step
+        ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_WALK);
+
+        const SentOnWalk walk = SendOn(m, turn.x, turn.z + 0.5f, step);
+        ASSERT_TRUE(walk.PathFound);
+        // A floor's link is never begun from another floor's height.
+        EXPECT_EQ(walk.Broken, "");
+        EXPECT_EQ(walk.Console.find("Assertion failed"), std::string::npos) << walk.Console;
+        EXPECT_FALSE(m->MovingMarker) << walk.Updates;
+        const Vector end = EntityOf(m)->GetGlobalPosition();
+        EXPECT_NEAR(end.z, 4.0f, 0.01f);
+        EXPECT_NEAR(end.x, turn.x, 0.3f);
+        // Up the flight to its top at x 13 and back along the floor.
+        EXPECT_EQ(walk.HighestX > 12.9f, c.ByTheTop) << walk.HighestX;
+        EntityOf(m)->GetHost().RemoveAllComponents();
+    }
+}
+
+TEST_F(MovementTest, GivenANewPathOnTheLadderTheClimberFinishesTheLadderFirst)
+{
+    // Two floors, z 0 and 4, joined by a ladder at x 5. A climber on his way
+    // up is sent again, as the gamepad's stick does, to the ladder's top or
+    // past it: the new path is searched from the ladder's top, and he must
+    // get there up the ladder, never by a floor's link begun at its foot.
+    AddLink(1, 0, 10, 0, OSTRAK_LINK_SIMPLE);
+    AddLink(1, 4, 10, 4, OSTRAK_LINK_SIMPLE);
+    AddLink(5, 0, 5, 4, OSTRAK_LINK_LADDER);
+    Build();
+    const float step = 1.0f / 35.0f;
+    const struct
+    {
+        int32_t State;  // the climb's state when the new order comes
+        float ToX;
+    } cases[] = {{OSTRAKMOVEMENTSTATE_SPECIAL_TURN, 5.0f},
+                 {OSTRAKMOVEMENTSTATE_SPECIAL_APPROACH, 5.0f},
+                 {OSTRAKMOVEMENTSTATE_SPECIAL_PLAY, 5.0f},
+                 {OSTRAKMOVEMENTSTATE_SPECIAL_TURN, 8.0f},
+                 {OSTRAKMOVEMENTSTATE_SPECIAL_PLAY, 8.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "sent to x " << c.ToX << " in state " << c.State);
+        OstrakNewMovementComponent* m = Character(3.0f, 0.0f);
+        ASSERT_EQ(GoTo(m, 7.0f, 4.0f).PathFound, 1);
+        for (int i = 0; i < 300 && m->MovementState != c.State; ++i)
+            Step(step);
+        ASSERT_EQ(m->MovementState, c.State);
+        ASSERT_LT(EntityOf(m)->GetGlobalPosition().z, 1.0f);
+
+        const SentOnWalk walk = SendOn(m, c.ToX, 4.0f, step);
+        ASSERT_TRUE(walk.PathFound);
+        EXPECT_EQ(walk.Broken, "");
+        EXPECT_EQ(walk.Console.find("Assertion failed"), std::string::npos) << walk.Console;
+        EXPECT_FALSE(m->MovingMarker) << walk.Updates;
+        const Vector end = EntityOf(m)->GetGlobalPosition();
+        EXPECT_NEAR(end.z, 4.0f, 0.01f);
+        EXPECT_NEAR(end.x, c.ToX, 0.3f);
+        EXPECT_EQ(m->OccupiedEdgeIndex, -1);
+        EntityOf(m)->GetHost().RemoveAllComponents();
+    }
 }
 
 TEST_F(MovementTest, OneAtATimeKeepsASecondClimberWaitingUntilTheLadderIsFree)

@@ -31,16 +31,6 @@
 
 namespace
 {
-// The console's lines written while `run` ran.
-template <class F>
-std::string ConsoleOf(F run)
-{
-    testing::internal::CaptureStderr();
-    run();
-    GameConsole::Flush();
-    return testing::internal::GetCapturedStderr();
-}
-
 struct RecordedAnimation
 {
     std::string Name;
@@ -239,7 +229,7 @@ TEST_F(OstrakNewMovementGoToTest, IdleUTurnDropsTheStandingNodeQuietly)
     movement->OccupiedNode = graph.FindNearestNode2D(false, 5.0f, 0.0f);
     MovementRequest request = Order(1.0f, 0.0f);
     ASSERT_EQ(movement->MovementState, OSTRAKMOVEMENTSTATE_IDLE);
-    const std::string log = ConsoleOf([&] { Send(movement, request); });
+    const std::string log = ShelterTest::ConsoleOf([&] { Send(movement, request); });
     ASSERT_EQ(request.PathFound, 1);
     // A turn dropped is the walk's own business: no debugging line.
     EXPECT_EQ(log.find("DBG:"), std::string::npos) << log;

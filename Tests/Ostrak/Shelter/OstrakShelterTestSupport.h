@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Core/GameConsole.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/EntityManager.h"
 #include "LuaPackages/LuaBindings.h"
@@ -21,6 +22,16 @@
 
 namespace ShelterTest
 {
+// The console's lines written while `run` ran.
+template <class F>
+std::string ConsoleOf(F run)
+{
+    testing::internal::CaptureStderr();
+    run();
+    GameConsole::Flush();
+    return testing::internal::GetCapturedStderr();
+}
+
 // A walk link from (x0, z0) to (x1, z1) of a room's unit box, at mid-height.
 inline OstrakRoomWalkLink Link(float x0, float z0, float x1, float z1, uint32_t type, uint32_t mask = 0,
                                bool mandatory = false)

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Core/Memory.h"
+#include "Core/SafePointer.h"
 #include "Ostrak/Flow/OstrakSavedGameData.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
@@ -210,4 +212,170 @@ TEST_F(OstrakVisitsSavedStateTest, HostileBuffersFailCleanlyAndKeepTheState)
         EXPECT_EQ(target.LastHelperDay, 3u);
         EXPECT_TRUE(target.Visits.IsEmpty());
     }
+}
+
+namespace
+{
+// The saved form of a system.
+std::string CaptureBytes(OstrakVisitsSystem& s)
+{
+    std::string bytes(s.Capture(nullptr), '\0');
+    s.Capture(&bytes[0]);
+    return bytes;
+}
+
+bool ApplyBytes(OstrakVisitsSystem& s, const std::string& bytes)
+{
+    bool applied = false;
+    TestSupport::Stderr([&] { applied = s.Apply(bytes.data(), uint32_t(bytes.size())); });
+    return applied;
+}
+
+// A system of schedulable visits asking for items, pinned ones and a
+// postponed one, as a long game holds them.
+void FillSchedulable(OstrakVisitsSystem& s, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        auto* entry = new OstrakDemandItemsVisitEntry();
+        entry->Name = NameString(("Asker" + std::to_string(i)).c_str());
+        entry->TemplatesToSpawn.Add(NameString("Characters/Asker"));
+        entry->Demands.Resize(1);
+        OstrakSimpleItemListEntry item;
+        item.Name = NameString("Water");
+        item.Count = uint32_t(i + 1);
+        entry->Demands[0].Items.Add(item);
+        OstrakVisit visit;
+        visit.ValidFromEvent = NameString(("Event" + std::to_string(i)).c_str());
+        visit.Visit = entry;
+        s.Visits.Add(visit);
+    }
+    OstrakFixedTimeVisit fixed;
+    fixed.Day = 4;
+    fixed.Visit = new OstrakJoiningDwellerVisitEntry();
+    fixed.Visit->Name = NameString("Newcomer");
+    s.FixedTimeVisits.Add(fixed);
+    s.PostponedVisit = new OstrakGiveItemsVisitEntry();
+    s.PostponedVisit->Name = NameString("Giver");
+}
+}  // namespace
+
+TEST_F(OstrakVisitsSavedStateTest, ApplyingAgainReadsOverTheReplacedStateAndAllocatesNothing)
+{
+    OstrakVisitsSystem source;
+    FillSchedulable(source, 40);
+    const std::string bytes = CaptureBytes(source);
+    OstrakVisitsSystem target;
+    ASSERT_TRUE(ApplyBytes(target, bytes));
+    // The replaced entries are gone for every weak reference at once, as
+    // when they were destroyed, though the next apply reads over them.
+    SafePointer<OstrakVisitEntry> first(target.Visits[0].Visit);
+    SafePointer<OstrakVisitEntry> postponed(target.PostponedVisit);
+    ASSERT_TRUE(ApplyBytes(target, bytes));
+    EXPECT_EQ(first.Get(), nullptr);
+    EXPECT_EQ(postponed.Get(), nullptr);
+    ASSERT_TRUE(ApplyBytes(target, bytes));
+
+    // From the third apply on, nothing is allocated.
+    uint32_t count = 0, allocated = 0;
+    ResetFrameAllocationCounters();
+    ASSERT_TRUE(target.Apply(bytes.data(), uint32_t(bytes.size())));
+    ResetFrameAllocationCounters();
+    GetLastFrameAllocationCount(count, allocated);
+    EXPECT_EQ(count, 0u) << allocated << " bytes";
+
+    ASSERT_EQ(target.Visits.Size(), 40);
+    for (int i = 0; i < 40; ++i)
+    {
+        const OstrakVisit& visit = target.Visits[i];
+        EXPECT_EQ(visit.ValidFromEvent, NameString(("Event" + std::to_string(i)).c_str()));
+        auto* entry = dynamic_cast<OstrakDemandItemsVisitEntry*>(visit.Visit);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->Name, NameString(("Asker" + std::to_string(i)).c_str()));
+        ASSERT_EQ(entry->Demands.Size(), 1);
+        ASSERT_EQ(entry->Demands[0].Items.Size(), 1);
+        EXPECT_EQ(entry->Demands[0].Items[0].Count, uint32_t(i + 1));
+    }
+    ASSERT_EQ(target.FixedTimeVisits.Size(), 1);
+    EXPECT_NE(dynamic_cast<OstrakJoiningDwellerVisitEntry*>(target.FixedTimeVisits[0].Visit), nullptr);
+    ASSERT_NE(dynamic_cast<OstrakGiveItemsVisitEntry*>(target.PostponedVisit), nullptr);
+    EXPECT_EQ(target.PostponedVisit->Name, NameString("Giver"));
+
+    // A different save read over them holds only its own values: the run-time
+    // members of an entry read over start from their defaults too.
+    OstrakVisitEntry* missed = target.Visits[0].Visit;
+    missed->Missed = true;
+    auto* hurt = static_cast<OstrakJoiningDwellerVisitEntry*>(target.FixedTimeVisits[0].Visit);
+    hurt->JoinsHurt = true;
+    OstrakVisitsSystem other;
+    FillSchedulable(other, 2);
+    other.Visits[1].Visit->State = OSTRAK_VISIT_FINISHED;
+    ASSERT_TRUE(ApplyBytes(target, CaptureBytes(other)));
+    ASSERT_TRUE(ApplyBytes(target, bytes));
+    // The entries marked are read over again by the second apply.
+    ASSERT_EQ(target.Visits[0].Visit, missed);
+    EXPECT_FALSE(missed->Missed);
+    ASSERT_EQ(target.FixedTimeVisits[0].Visit, hurt);
+    EXPECT_FALSE(hurt->JoinsHurt);
+    ASSERT_TRUE(ApplyBytes(target, CaptureBytes(other)));
+    ASSERT_EQ(target.Visits.Size(), 2);
+    EXPECT_EQ(target.Visits[0].Visit->State, uint32_t(OSTRAK_VISIT_WAITING));
+    EXPECT_EQ(target.Visits[1].Visit->State, uint32_t(OSTRAK_VISIT_FINISHED));
+}
+
+TEST_F(OstrakVisitsSavedStateTest, AFailingApplyAfterOthersKeepsTheLiveVisits)
+{
+    OstrakVisitsSystem source;
+    FillSchedulable(source, 3);
+    const std::string bytes = CaptureBytes(source);
+    OstrakVisitsSystem target;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(ApplyBytes(target, bytes));
+    OstrakVisitEntry* live = target.Visits[1].Visit;
+    SafePointer<OstrakVisitEntry> reference(live);
+    // Cut inside the last entry: the pool's entries were read over before.
+    EXPECT_FALSE(ApplyBytes(target, bytes.substr(0, bytes.size() - 5)));
+    ASSERT_EQ(target.Visits.Size(), 3);
+    EXPECT_EQ(target.Visits[1].Visit, live);
+    EXPECT_EQ(reference.Get(), live);
+    EXPECT_EQ(live->Name, NameString("Asker1"));
+    ASSERT_NE(target.PostponedVisit, nullptr);
+    // And the next good save reads whole.
+    ASSERT_TRUE(ApplyBytes(target, bytes));
+    ASSERT_TRUE(ApplyBytes(target, bytes));
+    EXPECT_EQ(target.Visits[2].Visit->Name, NameString("Asker2"));
+}
+
+TEST_F(OstrakVisitsSavedStateTest, AnOlderEntryReadOverAReplacedOneGetsTheDefaultsOfNewProperties)
+{
+    // An entry whose properties of version 4 carry marks to find them by.
+    OstrakVisitsSystem source;
+    auto* entry = MakeEntry("Old", OSTRAK_VISIT_QUEST);
+    entry->isImportant = true;
+    entry->isRepetable = true;
+    entry->FixedSpawnHour = 0x11223344;
+    entry->FixedExitHour = 0x55667788;
+    source.PostponedVisit = entry;
+    const std::string current = CaptureBytes(source);
+    // The same entry as version 3 wrote it: no such properties.
+    std::string older = current;
+    const std::string v4("\x01\x01\x44\x33\x22\x11\x88\x77\x66\x55", 10);
+    const size_t at = older.find(v4);
+    ASSERT_NE(at, std::string::npos);
+    older.erase(at, v4.size());
+    const std::string header("\x0d\xd0\xad\xde\x04\x00\x00\x00", 8);
+    const size_t version = older.find(header);
+    ASSERT_NE(version, std::string::npos);
+    older[version + 4] = 3;
+
+    OstrakVisitsSystem target;
+    ASSERT_TRUE(ApplyBytes(target, current));
+    ASSERT_TRUE(ApplyBytes(target, current));  // the first entry waits in the pool
+    ASSERT_TRUE(ApplyBytes(target, older));
+    ASSERT_NE(target.PostponedVisit, nullptr);
+    EXPECT_EQ(target.PostponedVisit->Name, NameString("Old"));
+    EXPECT_FALSE(target.PostponedVisit->isImportant);
+    EXPECT_FALSE(target.PostponedVisit->isRepetable);
+    EXPECT_EQ(target.PostponedVisit->FixedSpawnHour, -1);
+    EXPECT_EQ(target.PostponedVisit->FixedExitHour, -1);
 }

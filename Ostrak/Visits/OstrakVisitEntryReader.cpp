@@ -1,0 +1,454 @@
+#include "Ostrak/Visits/OstrakVisitEntryReader.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <typeinfo>
+
+#include "Core/GameConsole.h"
+#include "Core/RTTIPropertyArrays.h"
+#include "Core/RTTIPropertyKinds.h"
+#include "Core/RTTIPropertyManager.h"
+#include "Core/RTTIPropertyObjects.h"
+#include "Ostrak/Visits/OstrakVisitsSystem.h"
+#include "Ostrak/Visits/OstrakVisitsSystemEntries.h"
+
+namespace
+{
+using OstrakVisitEntryReader::NotRead;
+
+const uint32_t kVersionMarker = 0xDEADD00Du;
+// The class versions the readers were written for.
+const uint32_t kEntryVersion = 4;
+const uint32_t kDemandItemsVersion = 2;
+const uint32_t kJoiningDwellerVersion = 2;
+const uint32_t kVisitVersion = 3;
+// The shortest saved item: an empty name and two numbers.
+const uint32_t kLeastItemBytes = 9;
+
+static_assert(sizeof(Vector) == 16, "a vector is saved as its four floats");
+
+// The readers of single values are taken into the level readers, so that
+// the read position stays in a register.
+#define OSTRAK_READ_INLINE inline __attribute__((always_inline))
+
+// ---------------------------------------------------------------------------
+// The description each reader was written for
+
+// One property of a class level as a reader expects it.
+struct Expected
+{
+    const char* Name;
+    const std::type_info& Kind;
+    uint32_t Offset;  // not compared for groups
+};
+
+typedef RTTIPropertyDynarray<RTTIPropertyNameString> NameList;
+typedef RTTIPropertyDynarrayOfEmbeddedObjects<OstrakSimpleItemListEntry> ItemList;
+
+// Whether the level's first properties are these, in this order, each
+// always in the binary form.
+bool StartsWith(const RTTIPropertyManager* level, std::initializer_list<Expected> properties)
+{
+    if (!level || level->Properties.Size() < static_cast<int>(properties.size()))
+        return false;
+    int i = 0;
+    for (const Expected& expected : properties)
+    {
+        const RTTIProperty* property = level->Properties[i++];
+        if (!property->GetName() || std::strcmp(property->GetName(), expected.Name) != 0 ||
+            typeid(*property) != expected.Kind || (property->GetFlags() & (PROP_TRANSIENT | PROP_DONOTSERIALIZEBINARY)))
+            return false;
+        if (expected.Kind != typeid(RTTIPropertyGroup) && property->GetOffset() != expected.Offset)
+            return false;
+    }
+    return true;
+}
+
+// Whether the level has exactly these properties and that class version.
+bool LevelIs(const RTTIPropertyManager* level, uint32_t version, std::initializer_list<Expected> properties)
+{
+    return level && level->ClassVersion == version && level->Properties.Size() == static_cast<int>(properties.size()) &&
+           StartsWith(level, properties);
+}
+
+// Whether an object of the class is its levels in this order.
+bool LevelsAre(const RTTIPropertyManager* manager, std::initializer_list<const RTTIPropertyManager*> levels)
+{
+    if (!manager || manager->AncestorsByName.Size() != static_cast<int>(levels.size()))
+        return false;
+    int i = 0;
+    for (const RTTIPropertyManager* level : levels)
+        if (manager->AncestorsByName[i++] != level)
+            return false;
+    return true;
+}
+
+bool ItemRecordsAsExpected()
+{
+    typedef OstrakSimpleItemListEntry I;
+    typedef OstrakVisitItemSetEntry S;
+    const RTTIPropertyManager* item = I::BuildPropertyManager();
+    const RTTIPropertyManager* set = S::BuildPropertyManager();
+    return LevelsAre(item, {item}) &&
+           LevelIs(item, 0,
+                   {{"Name", typeid(RTTIPropertyNameString), RTTIMemberOffset(&I::Name)},
+                    {"Index", typeid(RTTIPropertyInt), RTTIMemberOffset(&I::Index)},
+                    {"Count", typeid(RTTIPropertyUnsigned), RTTIMemberOffset(&I::Count)}}) &&
+           LevelsAre(set, {set}) && LevelIs(set, 0, {{"Items", typeid(ItemList), RTTIMemberOffset(&S::Items)}});
+}
+
+bool BaseLevelAsExpected()
+{
+    typedef OstrakVisitEntry E;
+    const std::type_info& name = typeid(RTTIPropertyNameString);
+    const std::type_info& flag = typeid(RTTIPropertyBool);
+    const std::type_info& word = typeid(RTTIPropertyUnsigned);
+    const std::type_info& number = typeid(RTTIPropertyInt);
+    const std::type_info& group = typeid(RTTIPropertyGroup);
+    return LevelIs(E::BuildPropertyManager(), kEntryVersion,
+                   {{"Name", name, RTTIMemberOffset(&E::Name)},
+                    {"Type", word, RTTIMemberOffset(&E::Type)},
+                    {"VisitTitle", name, RTTIMemberOffset(&E::VisitTitle)},
+                    {"VisitDescription", name, RTTIMemberOffset(&E::VisitDescription)},
+                    {"TemplatesToSpawn", typeid(NameList), RTTIMemberOffset(&E::TemplatesToSpawn)},
+                    {"TagsForSawnedEntities", typeid(NameList), RTTIMemberOffset(&E::TagsForSawnedEntities)},
+                    {"SpeechTagsForSawnedEntities", typeid(NameList), RTTIMemberOffset(&E::SpeechTagsForSawnedEntities)},
+                    {"SpeechVariantForSawnedEntities", name, RTTIMemberOffset(&E::SpeechVariantForSawnedEntities)},
+                    {"PortraitTextureName", name, RTTIMemberOffset(&E::PortraitTextureName)},
+                    {"PortraitTextureTileData", typeid(RTTIPropertyVector), RTTIMemberOffset(&E::PortraitTextureTileData)},
+                    {"State", word, RTTIMemberOffset(&E::State)},
+                    {"ChildDependency", word, RTTIMemberOffset(&E::ChildDependency)},
+                    {"isImportant", flag, RTTIMemberOffset(&E::isImportant)},
+                    {"isRepetable", flag, RTTIMemberOffset(&E::isRepetable)},
+                    {"FixedSpawnHour", number, RTTIMemberOffset(&E::FixedSpawnHour)},
+                    {"FixedExitHour", number, RTTIMemberOffset(&E::FixedExitHour)},
+                    {"Postpone", group, 0},
+                    {"CanBePostponed", flag, RTTIMemberOffset(&E::CanBePostponed)},
+                    {"NeverendingPostpone", flag, RTTIMemberOffset(&E::NeverendingPostpone)},
+                    {"FixedDaysPostpone", number, RTTIMemberOffset(&E::FixedDaysPostpone)},
+                    {"Postponed", flag, RTTIMemberOffset(&E::Postponed)},
+                    {"PostponedVisitDescription", name, RTTIMemberOffset(&E::PostponedVisitDescription)},
+                    {"PostponedVisitTitle", name, RTTIMemberOffset(&E::PostponedVisitTitle)},
+                    {"Story", group, 0},
+                    {"StoryEnabled", flag, RTTIMemberOffset(&E::StoryEnabled)},
+                    {"InitialVisit", flag, RTTIMemberOffset(&E::InitialVisit)},
+                    {"PositiveNextVisitName", name, RTTIMemberOffset(&E::PositiveNextVisitName)},
+                    {"NegativeNextVisitName", name, RTTIMemberOffset(&E::NegativeNextVisitName)}});
+}
+
+// ---------------------------------------------------------------------------
+// Bounded reading: each call checks what remains, reads, and moves p on;
+// false (p anywhere) when the bytes do not hold what it reads.
+
+OSTRAK_READ_INLINE bool ReadWord(const char*& p, const char* end, void* to)
+{
+    if (end - p < 4)
+        return false;
+    std::memcpy(to, p, 4);
+    p += 4;
+    return true;
+}
+
+OSTRAK_READ_INLINE bool ReadFlag(const char*& p, const char* end, bool& to)
+{
+    if (p >= end)
+        return false;
+    to = *p++ != 0;
+    return true;
+}
+
+// A name that is not the one held: interned (or refused) by the reflection's
+// reading of names.
+__attribute__((noinline)) bool ReadOtherName(const char*& p, const char* end, NameString& name)
+{
+    const uint32_t used = RTTINameStringTraits::ReadBinary(p, end, name);
+    if (used == RTTI_READ_FAILED)
+        return false;
+    p += used;
+    return true;
+}
+
+OSTRAK_READ_INLINE bool ReadName(const char*& p, const char* end, NameString& name)
+{
+    if (p >= end)
+        return false;
+    if (*p == 0)
+    {
+        if (!name.IsEmpty())
+            name = NameString::Null;
+        ++p;
+        return true;
+    }
+    // Over the same name (a save read again) it keeps its entry.
+    if (const char* held = name.GetText())
+    {
+        const char* text = p + 1;
+        const size_t length = static_cast<size_t>(name.GetLength());
+        if (static_cast<size_t>(end - text) > length && text[length] == 0 &&
+            RTTIObjectIO::SameBytes(held, text, length))
+        {
+            p = text + length + 1;
+            return true;
+        }
+    }
+    return ReadOtherName(p, end, name);
+}
+
+// Whether 16 bytes remain at p and are all zero.
+OSTRAK_READ_INLINE bool AllZero16(const char* p, const char* end)
+{
+    uint64_t words[2];
+    if (end - p < 16)
+        return false;
+    std::memcpy(words, p, 16);
+    return (words[0] | words[1]) == 0;
+}
+
+// A level's version header, which must carry that version.
+OSTRAK_READ_INLINE bool ReadVersion(const char*& p, const char* end, uint32_t version)
+{
+    uint32_t header[2];
+    if (end - p < 8)
+        return false;
+    std::memcpy(header, p, 8);
+    if (header[0] != kVersionMarker || header[1] != version)
+        return false;
+    p += 8;
+    return true;
+}
+
+// A list's count, when the rest holds that many elements of `least` bytes.
+OSTRAK_READ_INLINE bool ReadCount(const char*& p, const char* end, uint32_t least, int& count)
+{
+    uint32_t stored = 0;
+    if (!ReadWord(p, end, &stored))
+        return false;
+    if (stored > 0x7FFFFFFFu || static_cast<uint64_t>(stored) * least > static_cast<uint64_t>(end - p))
+        return false;
+    count = static_cast<int>(stored);
+    return true;
+}
+
+// Lists are read over the elements they hold: names equal to the saved ones
+// stay, and the storage stays.
+OSTRAK_READ_INLINE bool ReadNames(const char*& p, const char* end, DynArray<NameString>& names)
+{
+    int count = 0;
+    if (!ReadCount(p, end, 1, count))
+        return false;
+    if (count != names.Size())
+        names.Resize(count);
+    for (NameString& name : names)
+        if (!ReadName(p, end, name))
+            return false;
+    return true;
+}
+
+OSTRAK_READ_INLINE bool ReadItems(const char*& p, const char* end, DynArray<OstrakSimpleItemListEntry>& items)
+{
+    int count = 0;
+    if (!ReadCount(p, end, kLeastItemBytes, count))
+        return false;
+    if (count != items.Size())
+        items.Resize(count);
+    for (OstrakSimpleItemListEntry& item : items)
+        if (!ReadName(p, end, item.Name) || !ReadWord(p, end, &item.Index) || !ReadWord(p, end, &item.Count))
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The class levels
+
+OSTRAK_READ_INLINE bool ReadBaseLevel(const char*& p, const char* end, OstrakVisitEntry& e)
+{
+    if (!ReadVersion(p, end, kEntryVersion) || !ReadName(p, end, e.Name) || !ReadWord(p, end, &e.Type))
+        return false;
+    // From the title to the portrait most visits hold nothing: read over an
+    // entry that holds nothing there either, that is 16 zero bytes.
+    if (!(AllZero16(p, end) && e.VisitTitle.IsEmpty() && e.VisitDescription.IsEmpty() &&
+          e.TemplatesToSpawn.IsEmpty() && e.TagsForSawnedEntities.IsEmpty() &&
+          e.SpeechTagsForSawnedEntities.IsEmpty() && e.SpeechVariantForSawnedEntities.IsEmpty() &&
+          e.PortraitTextureName.IsEmpty()))
+    {
+        if (!ReadName(p, end, e.VisitTitle) || !ReadName(p, end, e.VisitDescription) ||
+            !ReadNames(p, end, e.TemplatesToSpawn) || !ReadNames(p, end, e.TagsForSawnedEntities) ||
+            !ReadNames(p, end, e.SpeechTagsForSawnedEntities) ||
+            !ReadName(p, end, e.SpeechVariantForSawnedEntities) || !ReadName(p, end, e.PortraitTextureName))
+            return false;
+    }
+    else
+        p += 16;
+    // The plain run from the portrait's tile to the exit hour.
+    const int plain = 16 + 4 + 4 + 1 + 1 + 4 + 4;
+    if (end - p < plain)
+        return false;
+    std::memcpy(static_cast<void*>(&e.PortraitTextureTileData), p, 16);
+    std::memcpy(&e.State, p + 16, 4);
+    std::memcpy(&e.ChildDependency, p + 20, 4);
+    e.isImportant = p[24] != 0;
+    e.isRepetable = p[25] != 0;
+    std::memcpy(&e.FixedSpawnHour, p + 26, 4);
+    std::memcpy(&e.FixedExitHour, p + 30, 4);
+    p += plain;
+    return ReadFlag(p, end, e.CanBePostponed) && ReadFlag(p, end, e.NeverendingPostpone) &&
+           ReadWord(p, end, &e.FixedDaysPostpone) && ReadFlag(p, end, e.Postponed) &&
+           ReadName(p, end, e.PostponedVisitDescription) && ReadName(p, end, e.PostponedVisitTitle) &&
+           ReadFlag(p, end, e.StoryEnabled) && ReadFlag(p, end, e.InitialVisit) &&
+           ReadName(p, end, e.PositiveNextVisitName) && ReadName(p, end, e.NegativeNextVisitName);
+}
+
+OSTRAK_READ_INLINE bool ReadNoOwnLevel(const char*&, const char*, OstrakVisitEntry&) { return true; }
+
+OSTRAK_READ_INLINE bool ReadGiveItemsLevel(const char*& p, const char* end, OstrakVisitEntry& entry)
+{
+    return ReadItems(p, end, static_cast<OstrakGiveItemsVisitEntry&>(entry).ItemsToGive);
+}
+
+OSTRAK_READ_INLINE bool ReadDemandItemsLevel(const char*& p, const char* end, OstrakVisitEntry& entry)
+{
+    auto& e = static_cast<OstrakDemandItemsVisitEntry&>(entry);
+    int count = 0;
+    if (!ReadVersion(p, end, kDemandItemsVersion) || !ReadCount(p, end, 4, count))
+        return false;
+    if (count != e.Demands.Size())
+        e.Demands.Resize(count);
+    for (OstrakVisitItemSetEntry& set : e.Demands)
+        if (!ReadItems(p, end, set.Items))
+            return false;
+    return ReadFlag(p, end, e.AlmsMode) && ReadItems(p, end, e.Reward);
+}
+
+OSTRAK_READ_INLINE bool ReadJoiningDwellerLevel(const char*& p, const char* end, OstrakVisitEntry& entry)
+{
+    return ReadVersion(p, end, kJoiningDwellerVersion) &&
+           ReadWord(p, end, &static_cast<OstrakJoiningDwellerVisitEntry&>(entry).NeededFreeDwellerSlots);
+}
+
+// An entry of a class whose own level (read by ReadOwn) comes before the
+// base level.
+template <bool (*ReadOwn)(const char*&, const char*, OstrakVisitEntry&)>
+uint32_t ReadEntry(OstrakVisitEntry& entry, const char* p, const char* end, uint32_t flags)
+{
+    if (flags & SERIALIZATIONFLAG_CLASSLEVELONLY)
+        return NotRead;
+    const char* start = p;
+    entry.OnBeforeDeserialize(flags);
+    if (!ReadOwn(p, end, entry) || !ReadBaseLevel(p, end, entry))
+        return NotRead;
+    entry.OnAfterDeserialize(flags);
+    return static_cast<uint32_t>(p - start);
+}
+
+uint32_t ReadBaseEntry(OstrakVisitEntry& entry, const char* p, const char* end, uint32_t flags)
+{
+    return ReadEntry<ReadNoOwnLevel>(entry, p, end, flags);
+}
+
+bool VisitRecordAsExpected()
+{
+    typedef OstrakVisit V;
+    const RTTIPropertyManager* manager = V::BuildPropertyManager();
+    const std::type_info& number = typeid(RTTIPropertyInt);
+    const std::type_info& name = typeid(RTTIPropertyNameString);
+    // The entry pointer last, read by the record's own property.
+    if (!LevelsAre(manager, {manager}) || manager->ClassVersion != kVisitVersion || manager->Properties.Size() != 8 ||
+        !StartsWith(manager, {{"ValidFromDay", number, RTTIMemberOffset(&V::ValidFromDay)},
+                              {"ValidToDay", number, RTTIMemberOffset(&V::ValidToDay)},
+                              {"ExactDay", number, RTTIMemberOffset(&V::ExactDay)},
+                              {"ValidFromEnterTrigger", name, RTTIMemberOffset(&V::ValidFromEnterTrigger)},
+                              {"ValidFromEvent", name, RTTIMemberOffset(&V::ValidFromEvent)},
+                              {"RequiredNPCAlive", name, RTTIMemberOffset(&V::RequiredNPCAlive)},
+                              {"FixedDaysAfterPassRequirments", number,
+                               RTTIMemberOffset(&V::FixedDaysAfterPassRequirments)}}))
+        return false;
+    const RTTIProperty* visit = manager->Properties[7];
+    return visit->GetType() == PROPERTY_OBJECT_POINTER && visit->GetOffset() == RTTIMemberOffset(&V::Visit) &&
+           !(visit->GetFlags() & (PROP_TRANSIENT | PROP_DONOTSERIALIZEBINARY));
+}
+struct KnownClass
+{
+    const RTTIPropertyManager* Manager;
+    OstrakVisitEntryReader::ReadFunction Read;
+};
+
+// The classes whose description is the one their reader was written for.
+struct KnownClasses
+{
+    KnownClass Classes[5];
+    int Count = 0;
+    // Whether the schedulable-visit record is the one ReadVisitHead knows.
+    bool VisitHead = VisitRecordAsExpected();
+
+    KnownClasses()
+    {
+        const RTTIPropertyManager* base = OstrakVisitEntry::BuildPropertyManager();
+        const bool shared = BaseLevelAsExpected() && ItemRecordsAsExpected();
+        // A derived class's own level comes before the base level, as the
+        // class names order them.
+        auto add = [&](const RTTIPropertyManager* manager, OstrakVisitEntryReader::ReadFunction read, bool ownLevel) {
+            const bool levels = manager == base ? LevelsAre(manager, {base}) : LevelsAre(manager, {manager, base});
+            if (shared && ownLevel && levels)
+                Classes[Count++] = KnownClass{manager, read};
+            else
+                GameConsole::PrintWarning(0, "Visits: the saved form of %s is read property by property (its layout "
+                                          "is not the one its reader knows)", manager->ClassName);
+        };
+        typedef OstrakGiveItemsVisitEntry G;
+        typedef OstrakDemandItemsVisitEntry D;
+        typedef OstrakJoiningDwellerVisitEntry J;
+        add(base, &ReadBaseEntry, true);
+        add(G::BuildPropertyManager(), &ReadEntry<ReadGiveItemsLevel>,
+            LevelIs(G::BuildPropertyManager(), 0,
+                    {{"ItemsToGive", typeid(ItemList), RTTIMemberOffset(&G::ItemsToGive)}}));
+        add(D::BuildPropertyManager(), &ReadEntry<ReadDemandItemsLevel>,
+            LevelIs(D::BuildPropertyManager(), kDemandItemsVersion,
+                    {{"Demands", typeid(RTTIPropertyDynarrayOfEmbeddedObjects<OstrakVisitItemSetEntry>),
+                      RTTIMemberOffset(&D::Demands)},
+                     {"alms mode", typeid(RTTIPropertyBool), RTTIMemberOffset(&D::AlmsMode)},
+                     {"Reward", typeid(ItemList), RTTIMemberOffset(&D::Reward)}}));
+        add(J::BuildPropertyManager(), &ReadEntry<ReadJoiningDwellerLevel>,
+            LevelIs(J::BuildPropertyManager(), kJoiningDwellerVersion,
+                    {{"NeededFreeDwellerSlots", typeid(RTTIPropertyInt), RTTIMemberOffset(&J::NeededFreeDwellerSlots)}}));
+        add(OstrakEndWarVisitEntry::BuildPropertyManager(), &ReadEntry<ReadNoOwnLevel>,
+            LevelIs(OstrakEndWarVisitEntry::BuildPropertyManager(), 0, {}));
+        if (!VisitHead)
+            GameConsole::PrintWarning(0, "Visits: the saved form of OstrakVisit is read property by property (its "
+                                      "layout is not the one its reader knows)");
+    }
+};
+
+const KnownClasses& Known()
+{
+    static const KnownClasses known;
+    return known;
+}
+
+}  // namespace
+
+OstrakVisitEntryReader::ReadFunction OstrakVisitEntryReader::ForClass(const RTTIPropertyManager* manager)
+{
+    const KnownClasses& known = Known();
+    for (int i = 0; i < known.Count; ++i)
+        if (known.Classes[i].Manager == manager)
+            return known.Classes[i].Read;
+    return nullptr;
+}
+
+uint32_t OstrakVisitEntryReader::ReadVisitHead(OstrakVisit& record, const char* p, const char* end)
+{
+    if (!Known().VisitHead)
+        return NotRead;
+    const char* start = p;
+    const int plain = 3 * 4;
+    if (!ReadVersion(p, end, kVisitVersion) || end - p < plain)
+        return NotRead;
+    std::memcpy(&record.ValidFromDay, p, 4);
+    std::memcpy(&record.ValidToDay, p + 4, 4);
+    std::memcpy(&record.ExactDay, p + 8, 4);
+    p += plain;
+    if (!ReadName(p, end, record.ValidFromEnterTrigger) || !ReadName(p, end, record.ValidFromEvent) ||
+        !ReadName(p, end, record.RequiredNPCAlive) || !ReadWord(p, end, &record.FixedDaysAfterPassRequirments))
+        return NotRead;
+    return static_cast<uint32_t>(p - start);
+}

@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""The data compiler writes the same bytes for the same sources, however
+often and from wherever it compiles them: the sample data compiled once from
+its folder and once from a copy elsewhere (copied in reverse order, so the
+directory lists its entries differently) must be equal file by file.
+
+    data_compiler_same_twice.py COMPILER SAMPLE_SOURCE
+"""
+import filecmp
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def compile_data(compiler, source, output):
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    done = subprocess.run([compiler, source, output], capture_output=True, text=True, env=env, timeout=600)
+    if done.returncode != 0:
+        print(done.stdout[-2000:], done.stderr[-2000:])
+        raise SystemExit("the compiler exited %d on %s" % (done.returncode, source))
+
+
+def copy_reversed(source, target):
+    """A copy of the tree whose folders get their entries in reverse order."""
+    for folder, dirs, files in os.walk(source):
+        relative = os.path.relpath(folder, source)
+        os.makedirs(os.path.join(target, relative), exist_ok=True)
+        for name in sorted(files, reverse=True):
+            shutil.copy2(os.path.join(folder, name), os.path.join(target, relative, name))
+
+
+def files_of(root):
+    return sorted(os.path.relpath(os.path.join(folder, name), root)
+                  for folder, _, names in os.walk(root) for name in names)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    compiler, source = sys.argv[1:3]
+    work = tempfile.mkdtemp(prefix="data-same-twice-")
+    try:
+        copy = os.path.join(work, "elsewhere", "SampleData")
+        copy_reversed(source, copy)
+        first, second = os.path.join(work, "first"), os.path.join(work, "second")
+        compile_data(compiler, source, first)
+        compile_data(compiler, copy, second)
+        a, b = files_of(first), files_of(second)
+        if a != b:
+            print("FAIL: the compiles wrote different files:", sorted(set(a) ^ set(b))[:10])
+            return 1
+        differ = [name for name in a if not filecmp.cmp(os.path.join(first, name), os.path.join(second, name),
+                                                        shallow=False)]
+        if differ:
+            print("FAIL: %d of %d compiled files differ: %s" % (len(differ), len(a), differ[:10]))
+            return 1
+        print("%d compiled files equal byte for byte" % len(a))
+        return 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
