@@ -612,6 +612,10 @@ struct FrameWriter
     bool CaptureAll = false;
     uint32_t Presented = 0;
     uint32_t Failed = 0;
+    // Set once a played run on the game clock has played its last frame in
+    // lockstep: the frames the close presents come at the machine's pace, as
+    // many as it draws, and are not written.
+    std::atomic<bool> Closed{false};
 };
 
 void WriteEveryNthFrame(uint32_t framebuffer, uint32_t width, uint32_t height, void* user)
@@ -619,6 +623,8 @@ void WriteEveryNthFrame(uint32_t framebuffer, uint32_t width, uint32_t height, v
     (void)framebuffer, (void)width, (void)height;
     FrameWriter& writer = *static_cast<FrameWriter*>(user);
     ++writer.Presented;
+    if (writer.Closed.load(std::memory_order_acquire))
+        return;
     if (writer.Presented % writer.Every == 0)
     {
         char path[4200];
@@ -1687,6 +1693,7 @@ int main(int argc, char** argv)
         }
     if (gameClock)
     {
+        frameWriter.Closed.store(true, std::memory_order_release);
         thread.SetLockstep(false);
         clock.Release();
     }
