@@ -28,18 +28,6 @@ void BTTaskBase::OnFinish(BehaviourTreeContext* context, int offset, bool aborte
     (void)context, (void)offset, (void)aborted;
 }
 
-int32_t BTTaskBase::GetState(BehaviourTreeContext* context, int offset) const
-{
-    const BehaviourNodeData* data = GetNodeData(context, offset);
-    return data ? data->State : -1;
-}
-
-void BTTaskBase::SetState(BehaviourTreeContext* context, int offset, int32_t state) const
-{
-    if (BehaviourNodeData* data = GetNodeData(context, offset))
-        data->State = state;
-}
-
 void BTTaskBase::FilterInterruptRequest(BehaviourTreeContext* context) const
 {
     if (context->InterruptRequested && !IsInterruptible(context))
@@ -287,16 +275,6 @@ BehaviourStatus BTTaskCompositeBase::Execute(BehaviourTreeContext* context, int 
     return r;
 }
 
-BehaviourNode* BTTaskCompositeBase::GetChild(BehaviourTreeContext* context, int offset, int index) const
-{
-    return GetOrderedChild(context, offset, index);
-}
-
-int BTTaskCompositeBase::GetChildCount(BehaviourTreeContext* context, int offset) const
-{
-    return GetOrderedChildCount(context, offset);
-}
-
 void BTTaskCompositeBase::ResetContextData(BehaviourTreeContext* context, int offset)
 {
     BuildChildOrder(context, offset, false);
@@ -307,14 +285,3 @@ void BTTaskCompositeBase::FreeChildOrder(BehaviourTreeContext* context, int offs
     DeleteChildOrder(context, offset);
 }
 
-bool BTTaskCompositeBase::IsChildReady(BehaviourTreeContext* context, int offset, int index)
-{
-    BehaviourNode* child = GetChild(context, offset, index);
-    return child && child->CheckCondition(context, offset) == BEHAVIOUR_SUCCESS;
-}
-
-BehaviourStatus BTTaskCompositeBase::RunChild(BehaviourTreeContext* context, int offset, int index)
-{
-    BehaviourNode* child = GetChild(context, offset, index);
-    return child ? child->Execute(context, offset) : BEHAVIOUR_FAILURE;
-}

@@ -35,9 +35,18 @@ public:
     void InitContextData(BehaviourTreeContext* context, int offset) override;
     int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + 1; }
 
-    // The State of the node's block; -1 without a block.
-    int32_t GetState(BehaviourTreeContext* context, int offset) const;
-    void SetState(BehaviourTreeContext* context, int offset, int32_t state) const;
+    // The State of the node's block; -1 without a block. Inline: every
+    // Execute and CheckCondition asks it.
+    int32_t GetState(BehaviourTreeContext* context, int offset) const
+    {
+        const BehaviourNodeData* data = GetNodeData(context, offset);
+        return data ? data->State : -1;
+    }
+    void SetState(BehaviourTreeContext* context, int offset, int32_t state) const
+    {
+        if (BehaviourNodeData* data = GetNodeData(context, offset))
+            data->State = state;
+    }
 
 protected:
     // Request handling of step 1 of every Execute: a request that reaches a
@@ -85,13 +94,29 @@ public:
     BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override = 0;
 
     BehaviourStatus Execute(BehaviourTreeContext* context, int offset) override;
-    BehaviourNode* GetChild(BehaviourTreeContext* context, int offset, int index) const override;
-    int GetChildCount(BehaviourTreeContext* context, int offset) const override;
+    // The enabled children in their order. Final and inline: the composites'
+    // loops ask them for every child they look at.
+    BehaviourNode* GetChild(BehaviourTreeContext* context, int offset, int index) const final
+    {
+        return GetOrderedChild(context, offset, index);
+    }
+    int GetChildCount(BehaviourTreeContext* context, int offset) const final
+    {
+        return GetOrderedChildCount(context, offset);
+    }
     void ResetContextData(BehaviourTreeContext* context, int offset) override;
     void FreeChildOrder(BehaviourTreeContext* context, int offset) override;
 
 protected:
     // Whether child i (a position among the enabled children) may start now.
-    bool IsChildReady(BehaviourTreeContext* context, int offset, int index);
-    BehaviourStatus RunChild(BehaviourTreeContext* context, int offset, int index);
+    bool IsChildReady(BehaviourTreeContext* context, int offset, int index)
+    {
+        BehaviourNode* child = GetChild(context, offset, index);
+        return child && child->CheckCondition(context, offset) == BEHAVIOUR_SUCCESS;
+    }
+    BehaviourStatus RunChild(BehaviourTreeContext* context, int offset, int index)
+    {
+        BehaviourNode* child = GetChild(context, offset, index);
+        return child ? child->Execute(context, offset) : BEHAVIOUR_FAILURE;
+    }
 };

@@ -581,7 +581,9 @@ NameString OstrakGameEntity::GetAIBlackboardValue(const NameString& name)
 
 void OstrakGameEntity::SetItemTreeToRun(const NameString& treeName, const NameString& secondName, Entity* entity)
 {
-    if (AIItemTree* record = Blackboard.GetItemTree(NameString("ItemTree")))
+    // Every walk a tree starts passes here: the key is interned once.
+    static const NameString key("ItemTree");
+    if (AIItemTree* record = Blackboard.GetItemTree(key))
     {
         record->TreeName = treeName;
         record->SecondName = secondName;

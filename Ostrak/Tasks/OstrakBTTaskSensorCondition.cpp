@@ -251,20 +251,28 @@ BehaviourStatus BTTaskOstrakEntitySensorConditionDecorator::OnCheckCondition(Beh
         own->HeardChosen = 1;
     }
 
-    // Sight.
+    // Sight. The settings the loop tests are held in locals: the calls in
+    // the loop would make the compiler load them again for every target.
     AISightTargetList* seen = board.GetSightTargets(KeySightTargets());
     int lastSeen = -1;
     int seenCount = 0;
+    const bool firstTime = s.FirstTime;
+    const bool onlyActive = s.OnlyActive;
+    // The common rule, one wanted tag and nothing excluded, tested directly.
+    const NameString* onlyTag = s.NeedsTag && !s.TargetTag->IsEmpty() && s.AdditionalTags->Size() == 0 &&
+                                        s.ExcludeTags->Size() == 0
+                                    ? s.TargetTag
+                                    : nullptr;
     for (int i = 0; seen && i < seen->Size(); ++i)
     {
         const AISightTarget& sight = (*seen)[i];
         Entity* entity = sight.Target.Get();
-        if (!entity || (s.FirstTime && sight.UpdatesSinceSeen != 0) || (s.OnlyActive && sight.Lost != 0))
+        if (!entity || (firstTime && sight.UpdatesSinceSeen != 0) || (onlyActive && sight.Lost != 0))
             continue;
         const bool game = entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY);
         OstrakGameEntity* other = game ? static_cast<OstrakGameEntity*>(entity) : nullptr;
         // The tags first: they turn most of what is seen away.
-        if (!PassesTagRule(s, entity, other))
+        if (onlyTag ? !other || !other->HasTagName(*onlyTag) : !PassesTagRule(s, entity, other))
             continue;
         if (FilterOutDeadBodies && other && other->IsDead())
             continue;

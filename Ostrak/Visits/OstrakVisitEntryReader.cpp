@@ -158,14 +158,13 @@ OSTRAK_READ_INLINE bool ReadFlag(const char*& p, const char* end, bool& to)
 }
 
 // A name that is not the one held: interned (or refused) by the reflection's
-// reading of names.
-__attribute__((noinline)) bool ReadOtherName(const char*& p, const char* end, NameString& name)
+// reading of names. The position after it, or null. It takes the position
+// by value: a read position whose address reached a call that is not
+// inlined would live in memory in every level reader.
+__attribute__((noinline)) const char* ReadOtherName(const char* p, const char* end, NameString& name)
 {
     const uint32_t used = RTTINameStringTraits::ReadBinary(p, end, name);
-    if (used == RTTI_READ_FAILED)
-        return false;
-    p += used;
-    return true;
+    return used == RTTI_READ_FAILED ? nullptr : p + used;
 }
 
 OSTRAK_READ_INLINE bool ReadName(const char*& p, const char* end, NameString& name)
@@ -191,7 +190,11 @@ OSTRAK_READ_INLINE bool ReadName(const char*& p, const char* end, NameString& na
             return true;
         }
     }
-    return ReadOtherName(p, end, name);
+    const char* next = ReadOtherName(p, end, name);
+    if (!next)
+        return false;
+    p = next;
+    return true;
 }
 
 // Whether 16 bytes remain at p and are all zero.

@@ -143,7 +143,8 @@ BENCHMARK(BM_BanditTreeTick);
 
 // The same work written out: each seen target's liveness, death, tag and
 // distance; on a finished walk the next node in turn, its position as the
-// walk's destination and the walk's event; then the movement poll.
+// walk's destination and the walk's event; then the movement poll, on every
+// tick of a walk (a walk of four polls takes four ticks, as in the tree).
 void BM_HandWrittenBanditTick(benchmark::State& state)
 {
     PatrollingBandit scene;
@@ -175,7 +176,9 @@ void BM_HandWrittenBanditTick(benchmark::State& state)
             bandit->GetHost().SendEvent(OSTRAK_EVENT_GOTOCELL, &request, true);
             walking = true;
         }
-        else if (walking)
+        // The walk is polled on the tick that sends it too, as the tree's
+        // walk task does.
+        if (walking)
             walking = bandit->IsDuringMovement();
         benchmark::DoNotOptimize(walking);
     }

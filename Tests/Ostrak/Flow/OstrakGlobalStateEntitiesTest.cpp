@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/RTTIPropertyKinds.h"
@@ -237,10 +238,16 @@ TEST_F(GlobalStateEntitiesTest, RecordsFollowTheEntitiesAgeNotTheIdsTheyReuse)
     EXPECT_EQ(saved[1], newer);
 
     // Rebuilt from the records after the ids were freed in another order
-    // (the older entity now takes the higher id).
+    // (the older entity now takes the higher id). The ids the two hold
+    // depend on what earlier tests left free: the lower is freed first, so
+    // the higher is taken first, by the older record's entity.
     SafePointer<Entity> stray(Character("Stray", 3.0f, Guid(8, 8)));
-    gEntityManager.DestroyEntity(gEntityManager.FindEntityByGUID(newer));
-    gEntityManager.DestroyEntity(gEntityManager.FindEntityByGUID(older));
+    Entity* lower = gEntityManager.FindEntityByGUID(newer);
+    Entity* higher = gEntityManager.FindEntityByGUID(older);
+    if (lower->GetReusableId() > higher->GetReusableId())
+        std::swap(lower, higher);
+    gEntityManager.DestroyEntity(lower);
+    gEntityManager.DestroyEntity(higher);
     OstrakGameStateEntityContainer copy = Container;
     TestSupport::Stderr([&] { gOstrakGlobalState.RestoreEntities(copy); });
     ASSERT_NE(gEntityManager.FindEntityByGUID(older), nullptr);

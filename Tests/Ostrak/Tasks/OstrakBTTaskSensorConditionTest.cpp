@@ -219,6 +219,65 @@ TEST_F(OstrakBTTaskSensorConditionTest, AStartedHeardBranchTargetsTheSourceAndBr
     EXPECT_EQ(Sensor->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
 }
 
+TEST_F(OstrakBTTaskSensorConditionTest, TheSightTagRuleCountsAndStagesTheLastTargetThatPasses)
+{
+    // In list order: A "Enemy", B "ENEMY", C "Enemy" and "Ghost", D "Ghost", E untagged.
+    OstrakGameEntity* a = MakeCharacter("A", 2.0f);
+    OstrakGameEntity* b = MakeCharacter("B", 3.0f);
+    OstrakGameEntity* c = MakeCharacter("C", 4.0f);
+    OstrakGameEntity* d = MakeCharacter("D", 5.0f);
+    OstrakGameEntity* e = MakeCharacter("E", 6.0f);
+    a->AddTag(NameString("Enemy"));
+    b->AddTag(NameString("ENEMY"));
+    c->AddTag(NameString("Enemy"));
+    c->AddTag(NameString("Ghost"));
+    d->AddTag(NameString("Ghost"));
+    for (OstrakGameEntity* target : {a, b, c, d, e})
+        See(target);
+    Sensor->SaveLastSightedPos = true;
+    Sensor->IgnoreCovers = true;
+
+    struct Case
+    {
+        const char* Name;
+        const char* Target;
+        std::vector<const char*> Additional, Excluded;
+        int Passing;
+        Entity* Last;
+    };
+    const Case cases[] = {
+        {"no rule", nullptr, {}, {}, 5, e},
+        // Tags compare without regard to case.
+        {"one tag", "Enemy", {}, {}, 3, c},
+        {"one tag in another case", "enemy", {}, {}, 3, c},
+        {"one tag, one excluded", "Enemy", {}, {"Ghost"}, 2, b},
+        {"an additional tag", "Nobody", {"Ghost"}, {}, 2, d},
+        {"additional tags only", nullptr, {"Nobody", "Ghost"}, {}, 2, d},
+        {"excluded only", nullptr, {}, {"ghost"}, 3, e},
+        {"a tag nobody carries", "Nobody", {}, {}, 0, nullptr},
+    };
+    for (const Case& k : cases)
+    {
+        Sensor->TargetTag = NameString(k.Target);
+        Sensor->AdditionalTargetTags.Clear();
+        Sensor->ExcludeTargetTags.Clear();
+        for (const char* tag : k.Additional)
+            Sensor->AdditionalTargetTags.Add(NameString(tag));
+        for (const char* tag : k.Excluded)
+            Sensor->ExcludeTargetTags.Add(NameString(tag));
+
+        // Exactly `Passing` targets pass: that many are enough, one more is not.
+        Sensor->AtLeastVisibleEnemies = k.Passing + 1;
+        EXPECT_EQ(Sensor->OnCheckCondition(&Context, 0), BEHAVIOUR_FAILURE) << k.Name;
+        if (k.Passing == 0)
+            continue;
+        Sensor->AtLeastVisibleEnemies = k.Passing;
+        Board().GetTarget(NameString("ConditionAttackTarget"))->Target = SafePointer<Entity>(Character);
+        ASSERT_EQ(Sensor->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS) << k.Name;
+        EXPECT_EQ(Staged(), k.Last) << k.Name;
+    }
+}
+
 TEST_F(OstrakBTTaskSensorConditionTest, BreakOnTargetOutOfRangeWatchesTheSeenTarget)
 {
     OstrakGameEntity* near = MakeCharacter("Near", 3.0f);
