@@ -375,13 +375,23 @@ void MultiplayerEngine::ProcessMessages()
     }
     if (Transport)
         Transport->PrintDeferredLog();
+    // A run of entity records is gathered and applied together (each
+    // record's entity is loaded while the ones before are applied); any
+    // other event waits until the records before it are applied.
     while (EventQueue.BeginRead())
     {
         const uint32_t type = EventQueue.GetReadType();
         const uint32_t length = EventQueue.GetReadLength();
-        HandleEvent(type, EventQueue.GetReadCursor(), length);
+        if (type == MPEVENT_ENTITY_UPDATE)
+            GatherEntityUpdateEvent(EventQueue.GetReadCursor(), length);
+        else
+        {
+            ApplyReceivedUpdates();
+            HandleEvent(type, EventQueue.GetReadCursor(), length);
+        }
         EventQueue.EndRead();
     }
+    ApplyReceivedUpdates();
 }
 
 void MultiplayerEngine::ProcessMessagesAndProfile()
