@@ -382,13 +382,9 @@ void MultiplayerEngine::ProcessMessages()
     {
         const uint32_t type = EventQueue.GetReadType();
         const uint32_t length = EventQueue.GetReadLength();
-        if (type == MPEVENT_ENTITY_UPDATE)
-            GatherEntityUpdateEvent(EventQueue.GetReadCursor(), length);
-        else
-        {
+        if (type != MPEVENT_ENTITY_UPDATE)
             ApplyReceivedUpdates();
-            HandleEvent(type, EventQueue.GetReadCursor(), length);
-        }
+        HandleEvent(type, EventQueue.GetReadCursor(), length);
         EventQueue.EndRead();
     }
     ApplyReceivedUpdates();
@@ -523,7 +519,7 @@ void MultiplayerEngine::HandleEvent(uint32_t type, const uint8_t* p, uint32_t le
         HandleChatEvent(p, length);
         break;
     case MPEVENT_ENTITY_UPDATE:
-        HandleEntityUpdateEvent(p, length);
+        GatherEntityUpdateEvent(p, length);
         break;
     case MPEVENT_RELEASE_ID:
     {

@@ -354,12 +354,11 @@ private:
     void HandleChatEvent(const uint8_t* payload, uint32_t length);
     void HandleMethodCallEvent(const uint8_t* payload, uint32_t length);
     void ResetGame();
-    void HandleEntityUpdateEvent(const uint8_t* payload, uint32_t length);
     // Whether entity records are applied now (a connected client).
     bool ReceivesEntityUpdates() const { return ConnectionState == 1 && IsClient(); }
-    // The run of entity records read from the event queue and not yet
-    // applied; applied when it is full, before any other event and once the
-    // queue is empty. Its storage stays from frame to frame.
+    // The run of entity records (event 21) read from the event queue and
+    // not yet applied; applied when it is full, before any other event and
+    // once the queue is empty. Its storage stays from frame to frame.
     static const int32_t RECEIVED_UPDATE_BATCH = 128;
     void GatherEntityUpdateEvent(const uint8_t* payload, uint32_t length);
     void ApplyReceivedUpdates();

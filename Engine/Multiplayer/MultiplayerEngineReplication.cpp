@@ -323,12 +323,6 @@ void MultiplayerEngine::RegisterAuthorityEntities()
 // ---------------------------------------------------------------------------
 // Client side
 
-void MultiplayerEngine::HandleEntityUpdateEvent(const uint8_t* payload, uint32_t length)
-{
-    GatherEntityUpdateEvent(payload, length);
-    ApplyReceivedUpdates();
-}
-
 void MultiplayerEngine::GatherEntityUpdateEvent(const uint8_t* payload, uint32_t length)
 {
     if (!ReceivesEntityUpdates() || length != sizeof(EntityUpdateRecord))
