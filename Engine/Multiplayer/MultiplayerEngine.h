@@ -359,7 +359,7 @@ private:
     // The run of entity records (event 21) read from the event queue and
     // not yet applied; applied when it is full, before any other event and
     // once the queue is empty. Its storage stays from frame to frame.
-    static const int32_t RECEIVED_UPDATE_BATCH = 128;
+    static const int32_t RECEIVED_UPDATE_BATCH = 256;
     void GatherEntityUpdateEvent(const uint8_t* payload, uint32_t length);
     void ApplyReceivedUpdates();
     DynArray<EntityUpdateRecord> ReceivedUpdates;

@@ -351,13 +351,14 @@ void MultiplayerEngine::ApplyReceivedUpdates()
 
 namespace
 {
-// How many records ahead each stage loads: far enough that a load from the
-// shared cache is in before its record is applied, near enough that what it
-// loaded is not evicted meanwhile.
-const int32_t RECORD_AHEAD = 8;
-const int32_t ENTITY_AHEAD = 6;
-const int32_t CONTAINER_AHEAD = 4;
-const int32_t PROPERTIES_AHEAD = 2;
+// How many records ahead each stage loads (a record takes some 120 ns to
+// apply): far enough that a load from memory is in before its record is
+// applied, on a machine busy with other work too; near enough that what it
+// loaded stays in the cache meanwhile.
+const int32_t RECORD_AHEAD = 16;
+const int32_t ENTITY_AHEAD = 12;
+const int32_t CONTAINER_AHEAD = 8;
+const int32_t PROPERTIES_AHEAD = 4;
 
 inline void Prefetch(const void* address) { __builtin_prefetch(address, 1, 3); }
 
