@@ -18,6 +18,7 @@
 #include "Engine/Scene/InGameEntitiyInitializer.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Multiplayer/MultiplayerEngine.h"
+#include "Engine/Multiplayer/MultiplayerPropertyContainer.h"
 #include "Engine/Multiplayer/NetworkClock.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Framework/ScriptScheduler.h"
@@ -252,15 +253,38 @@ void Game::TearOffEntity(Entity* entity, int index)
 // ---------------------------------------------------------------------------
 // Entity lists
 
-int GameEntityList::Find(const Entity* entity) const
+int32_t* GameEntityList::ContainerPosition(const Entity* entity) const
+{
+    if (ContainerSlot < 0)
+        return nullptr;
+    MultiplayerPropertyContainer* container = entity->GetMultiplayerProperties();
+    return container ? &container->ListPositions[ContainerSlot] : nullptr;
+}
+
+int GameEntityList::FindInMap(const Entity* entity) const
 {
     const auto found = Positions.find(entity);
     // A position is trusted only while its entry still holds the entity: an
     // entry emptied by a destruction, or a list emptied as a whole, leaves
     // positions behind that name nothing.
-    if (!entity || found == Positions.end() || found->second >= Size() || (*this)[found->second].Get() != entity)
+    if (found == Positions.end() || found->second >= Size() || (*this)[found->second].Get() != entity)
         return -1;
     return found->second;
+}
+
+int GameEntityList::Find(const Entity* entity) const
+{
+    if (!entity)
+        return -1;
+    if (const int32_t* kept = ContainerPosition(entity))
+    {
+        const int32_t position = *kept;
+        if (position >= 0 && position < Size() && (*this)[position].Get() == entity)
+            return position;
+        // Listed before it had a container, it stands where the map says.
+        return Positions.empty() ? -1 : FindInMap(entity);
+    }
+    return FindInMap(entity);
 }
 
 // Positions outlive the entries they were written for: a list emptied and
@@ -279,6 +303,18 @@ void GameEntityList::AddUnique(Entity* entity)
 {
     if (!BR_CHECK(entity))
         return;
+    if (int32_t* kept = ContainerPosition(entity))
+    {
+        const int found = Find(entity);
+        if (found < 0)
+        {
+            Add(SafePointer<Entity>(entity));
+            *kept = Size() - 1;
+        }
+        else
+            *kept = found;
+        return;
+    }
     if (Outgrown(Positions.size(), Size(), GetMaxSize()))
         Reindex();
     // One look-up: the entity's position, found or made.
@@ -301,12 +337,16 @@ void GameEntityList::RemoveEmpty()
     int kept = 0;
     for (int i = 0; i < Size(); ++i)
     {
-        if (!(*this)[i].Get())
+        Entity* entity = (*this)[i].Get();
+        if (!entity)
             continue;
         if (kept != i)
         {
             (*this)[kept] = (*this)[i];
-            Positions[(*this)[kept].Get()] = kept;
+            if (int32_t* position = ContainerPosition(entity))
+                *position = kept;
+            else
+                Positions[entity] = kept;
         }
         ++kept;
     }
@@ -323,7 +363,8 @@ void GameEntityList::Reindex()
     Positions.clear();
     for (int i = 0; i < Size(); ++i)
         if (const Entity* entity = (*this)[i].Get())
-            Positions[entity] = i;
+            if (!ContainerPosition(entity))
+                Positions[entity] = i;
 }
 
 // ---------------------------------------------------------------------------

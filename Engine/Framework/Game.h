@@ -30,9 +30,19 @@ class Entity;
 // order, and where each live entity stands, so that adding, finding and
 // removing one costs no walk over the list. Entries of destroyed entities
 // become empty; RemoveEmpty drops them.
+//
+// A list of entities with replicated properties (made with the index of one
+// of the property containers' list positions) keeps an entity's position in
+// its container, which the caller is touching anyway: adding one of the
+// thousands a client receives each step costs no hashing and no look-up in
+// memory of its own. Entities without a container fall back on the map.
+// Any kept position is only a hint, trusted while its entry holds the entity.
 class GameEntityList : public DynArray<SafePointer<Entity>>
 {
 public:
+    GameEntityList() = default;
+    explicit GameEntityList(int containerSlot) : ContainerSlot(containerSlot) {}
+
     // The entity's index, or -1.
     int Find(const Entity* entity) const;
     void AddUnique(Entity* entity);
@@ -42,7 +52,11 @@ public:
     void RemoveEmpty();
 
 private:
+    // Where the entity keeps its position in this list, or null (the map).
+    int32_t* ContainerPosition(const Entity* entity) const;
+    int FindInMap(const Entity* entity) const;
     void Reindex();
+    int ContainerSlot = -1;
     std::unordered_map<const Entity*, int> Positions;
 };
 
@@ -353,8 +367,8 @@ public:
     uint32_t RequestedScreenHeight = 0;
 
     GameEntityList TickEntities;
-    GameEntityList MPPropsEntities;
-    GameEntityList MPPropsServerEntities;
+    GameEntityList MPPropsEntities{0};
+    GameEntityList MPPropsServerEntities{1};
     GameEntityList AnimatedMeshEntities;
     GameEntityList AnimationReplicationEntities;
     DynArray<DelayedEntityOperation> ServerDelayedEntities;  // queued, due time 0

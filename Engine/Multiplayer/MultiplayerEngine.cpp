@@ -375,13 +375,19 @@ void MultiplayerEngine::ProcessMessages()
     }
     if (Transport)
         Transport->PrintDeferredLog();
+    // A run of entity records is gathered and applied together (each
+    // record's entity is loaded while the ones before are applied); any
+    // other event waits until the records before it are applied.
     while (EventQueue.BeginRead())
     {
         const uint32_t type = EventQueue.GetReadType();
         const uint32_t length = EventQueue.GetReadLength();
+        if (type != MPEVENT_ENTITY_UPDATE)
+            ApplyReceivedUpdates();
         HandleEvent(type, EventQueue.GetReadCursor(), length);
         EventQueue.EndRead();
     }
+    ApplyReceivedUpdates();
 }
 
 void MultiplayerEngine::ProcessMessagesAndProfile()
@@ -513,7 +519,7 @@ void MultiplayerEngine::HandleEvent(uint32_t type, const uint8_t* p, uint32_t le
         HandleChatEvent(p, length);
         break;
     case MPEVENT_ENTITY_UPDATE:
-        HandleEntityUpdateEvent(p, length);
+        GatherEntityUpdateEvent(p, length);
         break;
     case MPEVENT_RELEASE_ID:
     {

@@ -168,6 +168,17 @@ public:
     // with a fresh allowance.
     static void ResetRefusalLog();
     void UpdateReplicatedEntity(EntityUpdateRecord& update);
+    // Starts loading, without waiting, the memory a record's entity will be
+    // read at. A step's records come in a burst, one per entity, each entity
+    // in memory of its own: applied one after the other, every record waited
+    // for its entity's memory in turn, so that the cost of one grew with the
+    // number of entities once they no longer fitted in the cache. Loaded a
+    // few records ahead, they come in while the records before are applied.
+    // Each stage reads only what an earlier stage loaded: the entity, then
+    // its property container, then the properties the record writes.
+    static void PrefetchEntity(const EntityUpdateRecord& update);
+    static void PrefetchContainer(const EntityUpdateRecord& update);
+    static void PrefetchProperties(const EntityUpdateRecord& update);
 };
 
 class MultiplayerEngine : public Thread
@@ -306,6 +317,13 @@ public:
     void SetLobby(const LobbyData& lobby);
     LobbyData GetLobby() const;
 
+    // Applies received entity records (event 21) in order, as their events
+    // would one by one, loading each record's entity a few records ahead;
+    // the rest are dropped once the session no longer receives them (a
+    // record's scripts may end it). ProcessMessages gathers each run of such
+    // events and applies it here.
+    void ApplyEntityUpdates(EntityUpdateRecord* records, int32_t count);
+
     // ---- Tests and the transport.
     MessageQueue& GetEventQueue() { return EventQueue; }
     MessageQueue& GetCommandQueue() { return Queue; }
@@ -336,7 +354,15 @@ private:
     void HandleChatEvent(const uint8_t* payload, uint32_t length);
     void HandleMethodCallEvent(const uint8_t* payload, uint32_t length);
     void ResetGame();
-    void HandleEntityUpdateEvent(const uint8_t* payload, uint32_t length);
+    // Whether entity records are applied now (a connected client).
+    bool ReceivesEntityUpdates() const { return ConnectionState == 1 && IsClient(); }
+    // The run of entity records (event 21) read from the event queue and
+    // not yet applied; applied when it is full, before any other event and
+    // once the queue is empty. Its storage stays from frame to frame.
+    static const int32_t RECEIVED_UPDATE_BATCH = 256;
+    void GatherEntityUpdateEvent(const uint8_t* payload, uint32_t length);
+    void ApplyReceivedUpdates();
+    DynArray<EntityUpdateRecord> ReceivedUpdates;
     // Adds a received call, dropping the oldest when the queue is full.
     void QueueMethodCall(const QueuedMethodCall& queued);
 

@@ -4,12 +4,14 @@
 // records through ClientSync. Game thread only.
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "Core/GameConsole.h"
 #include "Core/Timer.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Multiplayer/MultiplayerEngine.h"
+#include "Engine/Multiplayer/MultiplayerPropertyContainer.h"
 #include "Engine/Multiplayer/NetworkClock.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityManager.h"
@@ -321,13 +323,125 @@ void MultiplayerEngine::RegisterAuthorityEntities()
 // ---------------------------------------------------------------------------
 // Client side
 
-void MultiplayerEngine::HandleEntityUpdateEvent(const uint8_t* payload, uint32_t length)
+void MultiplayerEngine::GatherEntityUpdateEvent(const uint8_t* payload, uint32_t length)
 {
-    if (ConnectionState != 1 || !IsClient() || length != sizeof(EntityUpdateRecord))
+    if (!ReceivesEntityUpdates() || length != sizeof(EntityUpdateRecord))
         return;
-    EntityUpdateRecord record;
-    std::memcpy(static_cast<void*>(&record), payload, sizeof(record));
-    ClientSync.ProcessUpdate(record);
+    if (ReceivedUpdates.Size() >= RECEIVED_UPDATE_BATCH)
+        ApplyReceivedUpdates();
+    if (ReceivedUpdates.GetMaxSize() < RECEIVED_UPDATE_BATCH)
+        ReceivedUpdates.SetMaxSize(RECEIVED_UPDATE_BATCH);
+    // Copied out of the queue: the record is read in place and its payload
+    // may sit at any address.
+    ReceivedUpdates.Resize(ReceivedUpdates.Size() + 1);
+    std::memcpy(static_cast<void*>(&ReceivedUpdates.Last()), payload, sizeof(EntityUpdateRecord));
+}
+
+void MultiplayerEngine::ApplyReceivedUpdates()
+{
+    if (ReceivedUpdates.IsEmpty())
+        return;
+    // Moved out while applied: a record's scripts may process messages again.
+    DynArray<EntityUpdateRecord> batch(std::move(ReceivedUpdates));
+    ApplyEntityUpdates(batch.GetData(), batch.Size());
+    batch.Clear();
+    if (ReceivedUpdates.IsEmpty())
+        ReceivedUpdates = std::move(batch);  // its storage serves the next run
+}
+
+namespace
+{
+// How many records ahead each stage loads (a record takes some 120 ns to
+// apply): far enough that a load from memory is in before its record is
+// applied, on a machine busy with other work too; near enough that what it
+// loaded stays in the cache meanwhile.
+const int32_t RECORD_AHEAD = 16;
+const int32_t ENTITY_AHEAD = 12;
+const int32_t CONTAINER_AHEAD = 8;
+const int32_t PROPERTIES_AHEAD = 4;
+
+inline void Prefetch(const void* address) { __builtin_prefetch(address, 1, 3); }
+
+// The record's entity when it has one now (a record may name any id).
+Entity* RecordEntity(const EntityUpdateRecord& update)
+{
+    return update.EntityMultiplayerId < MAX_MULTIPLAYER_ENTITIES
+               ? gEntityManager.GetEntityByMID(update.EntityMultiplayerId)
+               : nullptr;
+}
+
+// The lines of the record that applying it reads: its head, the start of
+// the property stream and the stream's sizes.
+void PrefetchRecord(const EntityUpdateRecord& update)
+{
+    Prefetch(&update);
+    Prefetch(update.PropertyData.Data);
+    Prefetch(&update.PropertyData.DataBitNum[0]);
+    Prefetch(&update.PropertyData.PropNum);
+}
+}  // namespace
+
+void ClientEntitySynchronizationStrategy::PrefetchEntity(const EntityUpdateRecord& update)
+{
+    // The whole entity: its role, its container and its weak-reference node
+    // are read, each on a line of its own.
+    if (const Entity* entity = RecordEntity(update))
+        for (size_t offset = 0; offset < sizeof(Entity); offset += 64)
+            Prefetch(reinterpret_cast<const char*>(entity) + offset);
+}
+
+void ClientEntitySynchronizationStrategy::PrefetchContainer(const EntityUpdateRecord& update)
+{
+    const Entity* entity = RecordEntity(update);
+    if (const MultiplayerPropertyContainer* container = entity ? entity->GetMultiplayerProperties() : nullptr)
+    {
+        Prefetch(container);
+        Prefetch(reinterpret_cast<const char*>(container + 1) - 1);
+    }
+}
+
+void ClientEntitySynchronizationStrategy::PrefetchProperties(const EntityUpdateRecord& update)
+{
+    Entity* entity = RecordEntity(update);
+    if (!entity)
+        return;
+    if (entity->HasSafePointerNode())
+        Prefetch(entity->GetNode());  // the per-step list takes a reference
+    const MultiplayerPropertyContainer* container = entity->GetMultiplayerProperties();
+    if (!container)
+        return;
+    const MultiplayerProperty* properties = container->Properties.GetData();
+    const int32_t count = container->Properties.Size();
+    // Of each property written, its head and its samples.
+    for (uint64_t dirty = update.DirtyPropertyMask; dirty; dirty &= dirty - 1)
+    {
+        const int32_t i = __builtin_ctzll(dirty);
+        if (i >= count)
+            break;
+        const char* at = reinterpret_cast<const char*>(&properties[i]);
+        const char* end = reinterpret_cast<const char*>(&properties[i].CurrValue);
+        for (; at < end; at += 64)
+            Prefetch(at);
+        Prefetch(end - 1);
+    }
+}
+
+void MultiplayerEngine::ApplyEntityUpdates(EntityUpdateRecord* records, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (!ReceivesEntityUpdates())
+            return;
+        if (i + RECORD_AHEAD < count)
+            PrefetchRecord(records[i + RECORD_AHEAD]);
+        if (i + ENTITY_AHEAD < count)
+            ClientSync.PrefetchEntity(records[i + ENTITY_AHEAD]);
+        if (i + CONTAINER_AHEAD < count)
+            ClientSync.PrefetchContainer(records[i + CONTAINER_AHEAD]);
+        if (i + PROPERTIES_AHEAD < count)
+            ClientSync.PrefetchProperties(records[i + PROPERTIES_AHEAD]);
+        ClientSync.ProcessUpdate(records[i]);
+    }
 }
 
 void ClientEntitySynchronizationStrategy::ProcessUpdate(EntityUpdateRecord& update)

@@ -86,6 +86,11 @@ public:
     uint8_t PropAnimID = 0xFF;
     uint8_t PropAnimProgressID = 0xFF;
     bool ReadOnly = false;
+    // The entity's places in the game's two per-step lists of entities with
+    // replicated properties (see GameEntityList): hints, -1 for none. The
+    // container lives as long as its entity, so a place kept here is never
+    // another entity's.
+    int32_t ListPositions[2] = {-1, -1};
 
 private:
     bool Writable(bool force) const;

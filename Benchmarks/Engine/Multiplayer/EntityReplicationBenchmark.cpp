@@ -93,8 +93,9 @@ void BM_ClientSyncApplyPositionUpdates(benchmark::State& state)
     std::vector<EntityUpdateRecord> records = updates.Records;
     for (auto _ : state)
     {
-        for (EntityUpdateRecord& record : records)
-            engine.ClientSync.ProcessUpdate(record);
+        // The step's records, applied as the session applies a run of them
+        // read from its event queue.
+        engine.ApplyEntityUpdates(records.data(), int32_t(records.size()));
         // Emptied as the game's step empties them once the samples are
         // applied: the storage stays for the next step's records.
         gGame.MPPropsEntities.Clear();

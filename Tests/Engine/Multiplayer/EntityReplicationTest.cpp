@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "Engine/Multiplayer/MultiplayerEngine.h"
 #include "Engine/Multiplayer/MultiplayerPropertyContainer.h"
 #include "Engine/Multiplayer/NetworkClock.h"
+#include "Engine/Multiplayer/ReplicatedEnc.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplate.h"
 #include "MultiplayerTestSupport.h"
@@ -358,6 +360,141 @@ TEST_F(EntityReplicationTest, MalformedPropertyStreamChangesNothing)
     const MultiplayerPropertyContainer* props = proxy->GetMultiplayerProperties();
     EXPECT_EQ(props->Properties[0].ValueNum, 1);  // only the value it was made with
     EXPECT_EQ(proxy->GetReplicatedPosition().x, before.x);
+}
+
+// A run of records longer than the client applies at once, each loading
+// entities further on ahead of use: ids past the table and ids of no entity
+// among them load nothing; each proxy gets its own sample and is listed
+// once; records after another event wait for it (here a disconnection,
+// after which they are dropped).
+TEST_F(EntityReplicationTest, ARunOfRecordsIsAppliedInOrderAroundOtherEvents)
+{
+    Join();
+    const int before = 300, after = 10;
+    std::vector<Entity*> proxies;
+    for (int i = 0; i < before + after; ++i)
+    {
+        Entity* proxy = gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, ENTITYCREATION_MULTIPLAYER_PROXY);
+        proxy->CreateMultiplayerProperties();
+        proxy->SetMultiplayerId(uint32_t(i));
+        proxies.push_back(proxy);
+    }
+    gGame.MPPropsEntities.Clear();  // made, they were listed
+    auto post = [&](uint16_t mid, const Vector& position) {
+        EntityUpdateRecord record;
+        std::memset(static_cast<void*>(&record), 0, sizeof(record));
+        record.EntityMultiplayerId = mid;
+        record.Flags = ENTITY_STATE_UPDATE;
+        record.Time = 1;
+        record.DirtyPropertyMask = 0x3;
+        const ReplicatedPosXZ xz = ReplicatedEnc::EncodePosXZ(position);
+        const ReplicatedPosY y = ReplicatedEnc::EncodePosY(position.y);
+        MultiplayerPropertyData chunked;
+        chunked.Clear();
+        chunked.AddProperty(&xz, 32, MULTIPLAYER_PROPERTY_NO_ENTITY);
+        chunked.AddProperty(&y, 16, MULTIPLAYER_PROPERTY_NO_ENTITY);
+        chunked.PackChunks(0x3, record.PropertyData);
+        Event(MPEVENT_ENTITY_UPDATE, &record, sizeof(record));
+    };
+    auto at = [](int i) { return Vector(float(i % 50) - 25.0f, float(i % 7), float(i / 50), 1.0f); };
+    ConsoleRecorder console;
+    for (int i = 0; i < before; ++i)
+    {
+        post(uint16_t(i), at(i));
+        if (i == 5 || i == 200)
+            post(4096, at(i));  // past the table
+        if (i == 6 || i == 201)
+            post(3000, at(i));  // no entity holds it
+    }
+    const uint32_t reason = 0;
+    Event(MPEVENT_DISCONNECTED, &reason, 4);
+    for (int i = before; i < before + after; ++i)
+        post(uint16_t(i), at(i));
+    Engine.ProcessMessages();
+
+    // The two records past the table are refused with an assertion each;
+    // loading them ahead adds none.
+    EXPECT_EQ(console.Count("Assertion failed"), 2) << console.Text();
+    EXPECT_EQ(console.Count("mid:3000 refused"), 2) << console.Text();
+    for (int i = 0; i < before + after; ++i)
+    {
+        SCOPED_TRACE(i);
+        const MultiplayerProperty& posXZ = proxies[i]->GetMultiplayerProperties()->Properties[MPPROPCOMMON_POSXZ];
+        const MultiplayerProperty& posY = proxies[i]->GetMultiplayerProperties()->Properties[MPPROPCOMMON_POSY];
+        if (i >= before)
+        {
+            EXPECT_EQ(posXZ.ValueNum, 1);  // only the value it was made with
+            continue;
+        }
+        ASSERT_EQ(posXZ.ValueNum, 2);
+        ASSERT_EQ(posY.ValueNum, 2);
+        const Vector sent = at(i);
+        EXPECT_NEAR(posXZ.Sample(0).V().x, sent.x, 0.01f);
+        EXPECT_NEAR(posXZ.Sample(0).V().z, sent.z, 0.01f);
+        EXPECT_NEAR(posY.Sample(0).F(), sent.y, 0.01f);
+    }
+    ASSERT_EQ(gGame.MPPropsEntities.Size(), before);
+    for (int i = 0; i < before; ++i)
+        EXPECT_EQ(gGame.MPPropsEntities[i].Get(), proxies[i]);
+    EXPECT_TRUE(Engine.GetEventQueue().IsEmpty());
+}
+
+// The per-step lists of entities with replicated properties keep each
+// entity's place in its property container. A place left from an earlier
+// step, now another entity's, or moved when the list closed up over a
+// destroyed entity, still lists each entity once; so does an entity listed
+// before it had a container.
+TEST_F(EntityReplicationTest, ReplicatedListsHoldEachEntityOnceAsTheirPlacesAreReused)
+{
+    auto proxy = [&]() {
+        Entity* e = gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, ENTITYCREATION_MULTIPLAYER_PROXY);
+        e->CreateMultiplayerProperties();
+        return e;
+    };
+    Entity* a = proxy();
+    Entity* b = proxy();
+    Entity* c = proxy();
+    GameEntityList* lists[] = {&gGame.MPPropsEntities, &gGame.MPPropsServerEntities};
+    auto registerAll = [](std::initializer_list<Entity*> entities) {
+        for (Entity* e : entities)
+            gGame.RegisterMPPropsEntity(e, true);
+    };
+    auto expect = [&](std::initializer_list<Entity*> order, const char* what) {
+        SCOPED_TRACE(what);
+        for (GameEntityList* list : lists)
+        {
+            ASSERT_EQ(list->Size(), int(order.size()));
+            int i = 0;
+            for (Entity* e : order)
+            {
+                EXPECT_EQ((*list)[i].Get(), e) << i;
+                EXPECT_EQ(list->Find(e), i);
+                ++i;
+            }
+        }
+    };
+    for (GameEntityList* list : lists)
+        list->Clear();
+    registerAll({a, b, c, a, b, c});
+    expect({a, b, c}, "each once");
+
+    for (GameEntityList* list : lists)
+        list->Clear();  // as each step empties them
+    registerAll({c, b, b, c});
+    registerAll({a, c});  // a's old place is c's now
+    expect({c, b, a}, "places of the step before");
+
+    c->Destroy();
+    for (GameEntityList* list : lists)
+        list->RemoveEmpty();
+    registerAll({a, b, a});
+    expect({b, a}, "closed up over a destroyed entity");
+
+    Entity* late = gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, ENTITYCREATION_MULTIPLAYER_PROXY);
+    registerAll({late});
+    late->CreateMultiplayerProperties();  // registers it again
+    registerAll({late, b});
+    expect({b, a, late}, "listed before it had a container");
 }
 
 TEST_F(EntityReplicationTest, MethodCallBytesMatchThePythonWriter)
