@@ -26,6 +26,29 @@ void RemoveTree(const std::string& dir)
         std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+namespace
+{
+// The folders of MakeProcessTempDir, removed as the process exits.
+struct ProcessTempDirs
+{
+    std::vector<std::string> Dirs;
+    ~ProcessTempDirs()
+    {
+        for (const std::string& dir : Dirs)
+            RemoveTree(dir);
+    }
+};
+}  // namespace
+
+std::string MakeProcessTempDir(const char* prefix)
+{
+    static ProcessTempDirs dirs;
+    std::string dir = MakeTempDir(prefix);
+    if (!dir.empty())
+        dirs.Dirs.push_back(dir);
+    return dir;
+}
+
 void WriteFile(const std::string& path, const std::string& bytes)
 {
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -10,6 +10,9 @@ namespace TestSupport
 {
 // A fresh folder "/tmp/<prefix>XXXXXX"; empty when it cannot be made.
 std::string MakeTempDir(const char* prefix);
+// A fresh folder as MakeTempDir makes, removed with everything below it when
+// the process exits: for fixtures written once per test process.
+std::string MakeProcessTempDir(const char* prefix);
 // Removes dir and everything below it; does nothing outside /tmp/.
 void RemoveTree(const std::string& dir);
 

@@ -16,7 +16,9 @@ the controller without one, and it stops where it started).
 
   ostrak_line_of_sight.py HOST SAMPLE_DIR
 """
+import atexit
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -31,6 +33,7 @@ WALK = ["Walk map: a walker sets off from -3, -1 for 5, 3", "Walk map: the walke
 def main():
     host, sample = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="brenil_los_")
+    atexit.register(shutil.rmtree, work, True)
     command = [host, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "640x360", "--new-game", "SampleScenario", "--play",
                os.path.join(sample, "play", "LineOfSight.play"), "--uncapped"]

@@ -28,7 +28,7 @@ std::vector<T> ReadArray(const std::string& path)
 TEST(MeshEntityCPUSkinningTest, BothLayoutsMatchTheNumpySums)
 {
     const uint32_t count = 10000;
-    const std::string dir = TestSupport::MakeTempDir("brenil_skinning_");
+    const std::string dir = TestSupport::MakeProcessTempDir("brenil_skinning_");
     int status = -1;
     const std::string out = TestSupport::RunCommand(MeshFixtures::Python() + " \"" + BRENIL_TEST_SCRIPTS_DIR +
                                                         "/skinning_reference.py\" " + dir + " 11 " +

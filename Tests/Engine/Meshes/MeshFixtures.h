@@ -63,7 +63,7 @@ inline const std::string& Directory()
     static std::string dir;
     if (dir.empty())
     {
-        dir = TestSupport::MakeTempDir("brenil_mesh_");
+        dir = TestSupport::MakeProcessTempDir("brenil_mesh_");
         int status = -1;
         RunWriter("fixtures \"" + dir + "\"", &status);
         EXPECT_EQ(status, 0);

@@ -206,7 +206,7 @@ TEST_F(MeshTemplateLineOfSightSampleTest, TheTerminalAgreesWithNumpyOnRandomSegm
     ASSERT_NE(d->CollisionIndices, nullptr);
 
     // The collision copy as stored, for the reference to decode itself.
-    const std::string dir = TestSupport::MakeTempDir("brenil_mesh_los_");
+    const std::string dir = TestSupport::MakeProcessTempDir("brenil_mesh_los_");
     {
         std::ofstream out(dir + "/geometry.bin", std::ios::binary);
         Put(out, d->CollisionVertexType);

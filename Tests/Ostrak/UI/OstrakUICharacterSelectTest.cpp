@@ -48,7 +48,7 @@ const std::string& FixtureRoot()
     static std::string root;
     if (root.empty())
     {
-        const std::string folder = TestSupport::MakeTempDir("brenil_charselect_");
+        const std::string folder = TestSupport::MakeProcessTempDir("brenil_charselect_");
         TestSupport::RunTestScript("ui_character_info_recipes.py", "recipes '" + folder + "/src/templates'");
         TestSupport::RunTestScript("ui_character_info_recipes.py", "strings '" + folder + "'");
         if (!PanelTest::CompileTemplates(folder).empty())

@@ -40,7 +40,7 @@ inline std::string CompileTemplates(const std::string& root)
 inline std::string CompileRecipeScript(const char* script, const char* prefix)
 {
 #ifdef BRENIL_DATA_COMPILER
-    const std::string root = TestSupport::MakeTempDir(prefix);
+    const std::string root = TestSupport::MakeProcessTempDir(prefix);
     TestSupport::RunTestScript(script, "'" + root + "/src/templates'");
     return CompileTemplates(root);
 #else
