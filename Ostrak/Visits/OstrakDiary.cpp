@@ -61,28 +61,41 @@ public:
                 delete bucket.Entries[i];
     }
 
-    bool IsEmpty() const { return Buckets.IsEmpty(); }
+    bool IsEmpty() const
+    {
+        for (const Bucket& bucket : Buckets)
+            if (!bucket.Entries.IsEmpty())
+                return false;
+        return true;
+    }
 
-    // Takes the entry over; an entry of a class without a reader is deleted.
+    // Takes the entry over; an entry of a class without a reader is deleted
+    // (its class has a bucket without a reader, which stays empty).
     void Keep(OstrakDiaryEntry* entry)
     {
         if (!entry)
             return;
         const RTTIPropertyManager* manager = entry->GetPropertyManager();
+        Bucket* found = nullptr;
         for (Bucket& bucket : Buckets)
             if (bucket.Manager == manager)
             {
-                bucket.Entries.Add(entry);
-                return;
+                found = &bucket;
+                break;
             }
-        const OstrakDiaryEntryReader::ReadFunction read = OstrakDiaryEntryReader::ForClass(manager);
-        if (!read || !manager->ClassName)
+        if (!found)
         {
-            delete entry;
-            return;
+            OstrakDiaryEntryReader::ReadFunction read = OstrakDiaryEntryReader::ForClass(manager);
+            if (!manager || !manager->ClassName)
+                read = nullptr;
+            Buckets.Add(Bucket{manager, read, read ? static_cast<uint32_t>(std::strlen(manager->ClassName)) + 1 : 0,
+                               0, false, 0, {}});
+            found = &Buckets[Buckets.Size() - 1];
         }
-        Buckets.Add(Bucket{manager, read, static_cast<uint32_t>(std::strlen(manager->ClassName)) + 1, 0, false, 0, {}});
-        Buckets[Buckets.Size() - 1].Entries.Add(entry);
+        if (found->Read)
+            found->Entries.Add(entry);
+        else
+            delete entry;
     }
 
     // The bucket of the class whose terminated name starts at p, when it
@@ -1015,16 +1028,8 @@ bool OstrakDiary::Apply(const char* buffer, uint32_t size, uint32_t flags)
                            static_cast<unsigned>(gOstrakCurrentDateTime.Time.Hours),
                            static_cast<unsigned>(gOstrakCurrentDateTime.Time.Minutes), described);
     SwapContents(loaded);
-    // The entries replaced wait for the next Apply (those of classes without
-    // a reader are deleted).
-    for (OstrakDiaryEntry*& entry : loaded.Entries)
-    {
-        if (entry && OstrakDiaryEntryReader::ForClass(entry->GetPropertyManager()))
-            Reusable.Add(entry);
-        else
-            delete entry;
-        entry = nullptr;
-    }
-    loaded.Entries.Clear();
+    // The entries replaced wait for the next Apply, whose pool sorts them (and
+    // deletes those of classes without a reader).
+    std::swap(Reusable, loaded.Entries);
     return true;
 }

@@ -168,8 +168,9 @@ private:
 
     DynArray<OstrakDiaryEntry*> Entries;
     DynArray<OstrakPersonalInfo> Characters;
-    // Owned entries replaced by the last Apply, of the classes that have a
-    // reader for their layout, to be read over by the next one.
+    // Owned entries replaced by the last Apply: the next one reads over
+    // those of the classes that have a reader for their layout and deletes
+    // the others.
     DynArray<OstrakDiaryEntry*> Reusable;
 };
 
