@@ -8,9 +8,9 @@
 // it was written for (checked once, on first use): a class that gained,
 // lost or changed a property is read by the property loop. A reader leaves
 // the bytes to the property loop (NotRead) when they do not read (cut
-// short, a count the rest cannot hold, a class level saved with a version
-// header): the caller then reads them again from their start, into a new
-// entry, and the property loop reports what is wrong. Every length and count
+// short, a name without its end, a count the rest cannot hold): the caller
+// then reads them again from their start, into a new entry, and the
+// property loop reports what is wrong. Every length and count
 // is checked against what remains before it is read. Game thread (any one
 // thread per entry).
 #pragma once
