@@ -21,6 +21,7 @@
 #include "Ostrak/Psyche/OstrakSpeakableCommentsConfig.h"
 #include "Ostrak/Psyche/OstrakTraumaEffectData.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Visits/OstrakDiaryEntryReader.h"
 
 OstrakDiary gOstrakDiary;
 
@@ -30,11 +31,211 @@ RTTI_IMPLEMENT_BUILDER(OstrakDiary, RTTIPropertiesBase::BuildPropertyManager(), 
                        (manager->CreateFunction = &RTTIRegistration::Create<OstrakDiary>,
                         manager->DestroyFunction = &RTTIRegistration::Destroy<OstrakDiary>))
 
+namespace
+{
+// Entries replaced by an earlier Apply while another reads, by class: a
+// saved entry of a class the pool holds is read over one of them by the
+// reader written for its class's layout. Only entries of classes that have
+// such a reader are kept. What is left when the read ends is deleted.
+class OstrakDiaryEntryPool
+{
+public:
+    struct Bucket
+    {
+        const RTTIPropertyManager* Manager;
+        OstrakDiaryEntryReader::ReadFunction Read;
+        uint32_t Bytes;  // of the class name with its terminator
+        int Next;        // the first entry not taken
+        bool Counted;        // on the tally of this read
+        uint32_t Untallied;  // entries read since
+        DynArray<OstrakDiaryEntry*> Entries;
+    };
+
+    OstrakDiaryEntryPool() = default;
+    OstrakDiaryEntryPool(const OstrakDiaryEntryPool&) = delete;
+    OstrakDiaryEntryPool& operator=(const OstrakDiaryEntryPool&) = delete;
+    ~OstrakDiaryEntryPool()
+    {
+        for (Bucket& bucket : Buckets)
+            for (int i = bucket.Next; i < bucket.Entries.Size(); ++i)
+                delete bucket.Entries[i];
+    }
+
+    bool IsEmpty() const
+    {
+        for (const Bucket& bucket : Buckets)
+            if (!bucket.Entries.IsEmpty())
+                return false;
+        return true;
+    }
+
+    // Takes the entry over; an entry of a class without a reader is deleted
+    // (its class has a bucket without a reader, which stays empty).
+    void Keep(OstrakDiaryEntry* entry)
+    {
+        if (!entry)
+            return;
+        const RTTIPropertyManager* manager = entry->GetPropertyManager();
+        Bucket* found = nullptr;
+        for (Bucket& bucket : Buckets)
+            if (bucket.Manager == manager)
+            {
+                found = &bucket;
+                break;
+            }
+        if (!found)
+        {
+            OstrakDiaryEntryReader::ReadFunction read = OstrakDiaryEntryReader::ForClass(manager);
+            if (!manager || !manager->ClassName)
+                read = nullptr;
+            Buckets.Add(Bucket{manager, read, read ? static_cast<uint32_t>(std::strlen(manager->ClassName)) + 1 : 0,
+                               0, false, 0, {}});
+            found = &Buckets[Buckets.Size() - 1];
+        }
+        if (found->Read)
+            found->Entries.Add(entry);
+        else
+            delete entry;
+    }
+
+    // The bucket of the class whose terminated name starts at p, when it
+    // still holds an entry; else null. The bucket found last is tried first.
+    Bucket* Find(const char* p, const char* end)
+    {
+        const size_t left = static_cast<size_t>(end - p);
+        if (Last && Last->Next < Last->Entries.Size() && left >= Last->Bytes &&
+            RTTIObjectIO::SameBytes(Last->Manager->ClassName, p, Last->Bytes))
+            return Last;
+        for (Bucket& bucket : Buckets)
+            if (bucket.Next < bucket.Entries.Size() && left >= bucket.Bytes &&
+                RTTIObjectIO::SameBytes(bucket.Manager->ClassName, p, bucket.Bytes))
+                return Last = &bucket;
+        return nullptr;
+    }
+
+    // Counts an entry read from the bucket as the property loop counts the
+    // classes it reads: on the open tally (the first at once, so the classes
+    // keep the order they came in; the rest by HandOver), else printed.
+    static void Count(Bucket& bucket, RTTIObjectIO::ClassNameTally* tally)
+    {
+        if (!tally)
+            GameConsole::PrintText(0, 0, bucket.Manager->ClassName);
+        else if (!bucket.Counted)
+        {
+            tally->Add(bucket.Manager->ClassName);
+            bucket.Counted = true;
+        }
+        else
+            ++bucket.Untallied;
+    }
+
+    void HandOver(RTTIObjectIO::ClassNameTally* tally)
+    {
+        for (Bucket& bucket : Buckets)
+            if (bucket.Untallied)
+            {
+                if (tally)
+                    tally->Add(bucket.Manager->ClassName, bucket.Untallied);
+                bucket.Untallied = 0;
+            }
+    }
+
+    // The pool that the diary's entry list takes from on this thread, or null.
+    static OstrakDiaryEntryPool*& Current()
+    {
+        thread_local OstrakDiaryEntryPool* current = nullptr;
+        return current;
+    }
+
+private:
+    DynArray<Bucket> Buckets;
+    Bucket* Last = nullptr;  // in Buckets, which grows only before a read
+};
+
+// The diary's entries. While a pool is open on this thread, a saved entry of
+// a class the pool holds is read over one of its entries by the reader of
+// its class; an entry that reader leaves, and every other, is made and read
+// as by the plain kind.
+class OstrakDiaryEntryListProperty : public RTTIPropertyDynarrayOfPolyObjectPointers<OstrakDiaryEntry>
+{
+public:
+    using RTTIPropertyDynarrayOfPolyObjectPointers<OstrakDiaryEntry>::RTTIPropertyDynarrayOfPolyObjectPointers;
+    typedef RTTIPropertyDynarrayOfPolyObjectPointers<OstrakDiaryEntry> Plain;
+
+    uint32_t ReadBinary(const char* buffer, const char* end, void* owner, uint32_t flags) const override
+    {
+        OstrakDiaryEntryPool* pool = OstrakDiaryEntryPool::Current();
+        if (!pool || pool->IsEmpty() || GetClassPrefix())
+            return Plain::ReadBinary(buffer, end, owner, flags);
+        ValueType& array = Array(owner);
+        for (OstrakDiaryEntry* object : array)
+            delete object;
+        array.Clear();
+        int count = 0;
+        if (!RTTIObjectIO::ReadCount(this, buffer, end, 1, count))
+            return RTTI_READ_FAILED;
+        array.Resize(count);
+        for (int i = 0; i < count; ++i)
+            array[i] = nullptr;
+        RTTIObjectIO::ClassNameTally* tally = RTTIObjectIO::ClassNameTally::Current();
+        struct HandOverAtEnd
+        {
+            OstrakDiaryEntryPool& Pool;
+            RTTIObjectIO::ClassNameTally* Tally;
+            ~HandOverAtEnd() { Pool.HandOver(Tally); }
+        } handOver{*pool, tally};
+        const uint32_t nested = RTTIObjectIO::NestedFlags(flags);
+        const char* p = buffer + 4;
+        char className[4096];
+        for (int i = 0; i < count; ++i)
+        {
+            if (p >= end)
+                return ReportTruncated();
+            const char marker = *p++;
+            if (marker == 0)
+                continue;
+            if (marker != 1)
+                return ReportMalformed("element marker is neither 0 nor 1");
+            if (OstrakDiaryEntryPool::Bucket* bucket = pool->Find(p, end))
+            {
+                OstrakDiaryEntry* entry = bucket->Entries[bucket->Next++];
+                const uint32_t used = bucket->Read(*entry, p + bucket->Bytes, end, nested);
+                if (used != OstrakDiaryEntryReader::NotRead)
+                {
+                    OstrakDiaryEntryPool::Count(*bucket, tally);
+                    array[i] = entry;
+                    p += bucket->Bytes + used;
+                    continue;
+                }
+                // It holds part of the bytes: they are read again into a
+                // new entry below, where what is wrong is reported.
+                delete entry;
+            }
+            const uint32_t nameBytes =
+                RTTIObjectIO::ReadPrefixedClassName(this, p, end, nullptr, className, sizeof(className));
+            if (nameBytes == RTTI_READ_FAILED)
+                return RTTI_READ_FAILED;
+            uint32_t failure = RTTI_READ_FAILED;
+            OstrakDiaryEntry* object =
+                RTTIObjectIO::CreateBySeenName<OstrakDiaryEntry>(className, std::strlen(className), failure);
+            if (!object)
+                return failure;
+            p += nameBytes;
+            array[i] = object;
+            const uint32_t used = object->SolidDeserialize(p, end, nested);
+            if (used == RTTI_READ_FAILED)
+                return RTTI_READ_FAILED;
+            p += used;
+        }
+        return static_cast<uint32_t>(p - buffer);
+    }
+};
+}  // namespace
+
 void OstrakDiary::RegisterProperties(RTTIPropertyManager* m)
 {
     typedef OstrakDiary C;
-    m->AddMemberProperty<RTTIPropertyDynarrayOfPolyObjectPointers<OstrakDiaryEntry>>("Entries", &C::Entries, 0,
-                                                                                      nullptr, "The journal");
+    m->AddMemberProperty<OstrakDiaryEntryListProperty>("Entries", &C::Entries, 0, nullptr, "The journal");
     m->AddMemberProperty<RTTIPropertyDynarrayOfEmbeddedObjects<OstrakPersonalInfo>>("Characters", &C::Characters,
                                                                                     0, nullptr,
                                                                                     "Characters met in the game");
@@ -86,6 +287,9 @@ void OstrakDiary::Clear()
     for (OstrakDiaryEntry* entry : Entries)
         delete entry;
     Entries.Clear();
+    for (OstrakDiaryEntry* entry : Reusable)
+        delete entry;
+    Reusable.Clear();
     Characters.Clear();
 }
 
@@ -794,12 +998,22 @@ bool OstrakDiary::Apply(const char* buffer, uint32_t size, uint32_t flags)
     // one as it was.
     OstrakDiary loaded;
     uint32_t used = 0;
+    // The entries replaced by the last Apply are read over; the pool deletes
+    // those left over.
+    OstrakDiaryEntryPool pool;
+    for (OstrakDiaryEntry* entry : Reusable)
+        pool.Keep(entry);
+    Reusable.Clear();
     // The entries read are counted by class and logged in one line, with
     // the stamp they are read at, rather than two lines each.
     RTTIObjectIO::ClassNameTally classes;
     {
         OstrakDiaryEntry::SavedReadScope saved;
+        OstrakDiaryEntryPool*& current = OstrakDiaryEntryPool::Current();
+        OstrakDiaryEntryPool* const outer = current;
+        current = &pool;
         used = loaded.SolidDeserialize(buffer, buffer + size, flags);
+        current = outer;
     }
     if (used == RTTI_READ_FAILED || used != size)
     {
@@ -814,5 +1028,8 @@ bool OstrakDiary::Apply(const char* buffer, uint32_t size, uint32_t flags)
                            static_cast<unsigned>(gOstrakCurrentDateTime.Time.Hours),
                            static_cast<unsigned>(gOstrakCurrentDateTime.Time.Minutes), described);
     SwapContents(loaded);
+    // The entries replaced wait for the next Apply, whose pool sorts them (and
+    // deletes those of classes without a reader).
+    std::swap(Reusable, loaded.Entries);
     return true;
 }

@@ -137,13 +137,16 @@ public:
     void BuildEndLogFates(DynArray<OstrakDiaryEntry*>& out) const;
 
     // ---- Persistence and lifecycle.
-    // Destroys every entry and empties Characters.
+    // Destroys every entry (those kept for the next Apply too) and empties
+    // Characters.
     void Clear();
     // The compact binary form into buffer (null: measure only).
     uint32_t Capture(char* buffer, uint32_t flags = 0);
     // Replaces the diary from a stored form. False, keeping the diary as it
     // was, when the bytes are truncated, malformed, name an unknown class or
-    // are not used up exactly.
+    // are not used up exactly. The entries replaced are kept, unseen, until
+    // the next Apply, which reads saved entries of their classes over them
+    // (a diary holds thousands).
     bool Apply(const char* buffer, uint32_t size, uint32_t flags = 0);
 
     int GetEntryCount() const { return Entries.Size(); }
@@ -165,6 +168,10 @@ private:
 
     DynArray<OstrakDiaryEntry*> Entries;
     DynArray<OstrakPersonalInfo> Characters;
+    // Owned entries replaced by the last Apply: the next one reads over
+    // those of the classes that have a reader for their layout and deletes
+    // the others.
+    DynArray<OstrakDiaryEntry*> Reusable;
 };
 
 extern OstrakDiary gOstrakDiary;
