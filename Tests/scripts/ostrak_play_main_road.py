@@ -75,16 +75,18 @@ import ostrak_frame_checks  # noqa: E402
 from ostrak_log_checks import CONTAINER_OPENS, log_faults  # noqa: E402
 import ostrak_screenshot_text  # noqa: E402
 import png_reader  # noqa: E402
-from ostrak_play_run import stop_context  # noqa: E402
+from ostrak_play_run import stop_context, two_cores  # noqa: E402
 
 SIZE = (640, 360)
 
 
-def run(ostrak, sample, work, arguments, name, sound=None):
+def run(ostrak, sample, work, arguments, name, sound=None, cores=None):
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "%dx%d" % SIZE] + arguments
+    if cores:
+        command = ["taskset", "-c", cores] + command
     if "--play" in arguments:
         command.append("--uncapped")
     if sound:
@@ -317,7 +319,8 @@ def main():
     play = os.path.join(sample, "play", "MainRoad.play")
     sound = os.path.join(work, "play.wav")
     code, log = run(ostrak, sample, work, ["--new-game", "SampleScenario", "--play", play, "--device", device,
-                                           "--screenshots", shots, "--every", str(EVERY)], "play", sound)
+                                           "--screenshots", shots, "--every", str(EVERY)], "play", sound,
+                    cores=two_cores())
     if device == "metal":
         closing = [l for l in log if l.startswith("Ostrak: ") and " frames in " in l]
         if not closing or "on the Metal stand-in (0 validation errors) device" not in closing[-1]:

@@ -16,7 +16,17 @@ import shutil
 import subprocess
 
 
-def play(ostrak, sample, work, scenario, play_name, timeout=900, options=()):
+def two_cores():
+    """The cores a run pinned to two of this check's cores takes (the first
+    two of them; a run pinned with taskset sees only its own), or None when
+    the check has no more than two."""
+    allowed = sorted(os.sched_getaffinity(0))
+    return "%d,%d" % (allowed[0], allowed[1]) if len(allowed) > 2 else None
+
+
+def play(ostrak, sample, work, scenario, play_name, timeout=900, options=(), cores=None):
+    """Plays PLAY_NAME on SCENARIO uncapped (pinned to CORES, a taskset list,
+    when given); returns the exit status and the log's lines."""
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     env = dict(os.environ)
@@ -25,6 +35,8 @@ def play(ostrak, sample, work, scenario, play_name, timeout=900, options=()):
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents"), "--size", "640x360", "--new-game", scenario, "--play",
                os.path.join(sample, "play", play_name), "--uncapped"] + list(options)
+    if cores:
+        command = ["taskset", "-c", cores] + command
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "play.log"), "w") as f:

@@ -3,10 +3,14 @@
 that both runs played the same game.
 
     ostrak_play_same_twice.py OSTRAK SAMPLE_DIR WORK_DIR SCENARIO PLAY_FILE [EVERY]
+                              [--first LOG FRAMES_DIR WAV]
 
 The first run is pinned to two cores (taskset); the second has every core,
 with a busy load beside it (one spinning process a core, niced). Both write
-every EVERY-th frame (default 10) and their sound (--record-audio). Then:
+every EVERY-th frame (default 10) and their sound (--record-audio). With
+--first, the first run is one another check made with the same options (and
+pinned the same way): its log, frames folder and sound are compared, and only
+the loaded run is played here. Then:
 1. both exit 0 and play the script through;
 2. their logs are the same line for line once the machine's own figures
    are taken out (the real times a load or a frame took, the host's closing
@@ -27,6 +31,7 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
+from ostrak_play_run import two_cores  # noqa: E402
 
 SIZE = "640x360"
 PIXEL_TOLERANCE = 2
@@ -62,7 +67,7 @@ MACHINE_LINES = re.compile(r"^(Ostrak: \d+ frames in |Ostrak: frames per second|
 BESIDE = re.compile(r"^(Loading |Resource loaded|Resource loading|Resource load request skipped|Texture size|"
                     r"Setup mesh template|Creating shader program|Removing unused resource|NewScene in|"
                     r"PreloadResources|Playing WAV sound|Storing data to|Writing |Reading data from|GamerProfile|"
-                    r"Ostrak box occluder|Ostrak FALL occluders|Evicting resources)")
+                    r"Ostrak box occluder|Ostrak FALL occluders|Evicting resources|EGL \d+\.\d+ )")
 # A list the game logs in the order of its names' interned texts, which
 # lie where the allocator put them (the achievements' snapshot): a run of
 # such lines is compared as a set.
@@ -127,14 +132,17 @@ def run(ostrak, sample, work, scenario, play_file, every, cores, load):
     return done.returncode, log.splitlines(), took
 
 
-def frame_files(work):
-    folder = os.path.join(work, "frames")
-    return sorted(name for name in os.listdir(folder) if name.endswith(".png"))
+FRAME_NAME = re.compile(r"^(frame|launch)-\d+\.png$")
+
+
+def frame_files(folder):
+    """The frames a run wrote (a check may keep crops of its own beside them)."""
+    return sorted(name for name in os.listdir(folder) if FRAME_NAME.match(name))
 
 
 def compare_frames(first, second):
     """Failures: frames only one run wrote, and pairs further apart than the
-    tolerance (the worst pixel of each)."""
+    tolerance (the worst pixel of each). FIRST and SECOND are frame folders."""
     failures = []
     a, b = frame_files(first), frame_files(second)
     if a != b:
@@ -142,12 +150,11 @@ def compare_frames(first, second):
         failures.append("the runs wrote different frames (%d and %d; only in one: %s)" % (len(a), len(b), only[:6]))
     worst = []
     for name in sorted(set(a) & set(b)):
-        with open(os.path.join(first, "frames", name), "rb") as fa, open(os.path.join(second, "frames", name),
-                                                                            "rb") as fb:
+        with open(os.path.join(first, name), "rb") as fa, open(os.path.join(second, name), "rb") as fb:
             if fa.read() == fb.read():
                 continue
-        wa, ha, ra = png_reader.read(os.path.join(first, "frames", name))
-        wb, hb, rb = png_reader.read(os.path.join(second, "frames", name))
+        wa, ha, ra = png_reader.read(os.path.join(first, name))
+        wb, hb, rb = png_reader.read(os.path.join(second, name))
         if (wa, ha) != (wb, hb):
             failures.append("%s: %dx%d against %dx%d" % (name, wa, ha, wb, hb))
             continue
@@ -169,8 +176,9 @@ def read_wave(path):
 
 
 def compare_sound(first, second):
-    a = read_wave(os.path.join(first, "sound.wav"))
-    b = read_wave(os.path.join(second, "sound.wav"))
+    """FIRST and SECOND are the runs' WAV files."""
+    a = read_wave(first) if os.path.exists(first) else None
+    b = read_wave(second) if os.path.exists(second) else None
     if a is None or b is None:
         return ["a run wrote no 16-bit sound"]
     if len(a) != len(b):
@@ -191,21 +199,34 @@ def first_difference(a, b):
 
 
 def main():
-    if len(sys.argv) not in (6, 7):
+    arguments = sys.argv[1:]
+    given = None
+    if "--first" in arguments:
+        at = arguments.index("--first")
+        given = arguments[at + 1:at + 4]
+        arguments = arguments[:at] + arguments[at + 4:]
+    if len(arguments) not in (5, 6) or (given is not None and len(given) != 3):
         print(__doc__)
         return 2
-    ostrak, sample, work, scenario, play_file = sys.argv[1:6]
-    every = int(sys.argv[6]) if len(sys.argv) == 7 else 10
-    # The cores this check may use (a run pinned with taskset sees only its
-    # own); the two-core run takes the first two of them.
-    allowed = sorted(os.sched_getaffinity(0))
-    cores = len(allowed)
-    pinned = "%d,%d" % (allowed[0], allowed[1]) if cores > 2 else None
-    first, second = os.path.join(work, "two-cores"), os.path.join(work, "loaded")
-    code1, log1, took1 = run(ostrak, sample, first, scenario, play_file, every, pinned, 0)
+    ostrak, sample, work, scenario, play_file = arguments[:5]
+    every = int(arguments[5]) if len(arguments) == 6 else 10
+    cores = len(os.sched_getaffinity(0))
+    second = os.path.join(work, "loaded")
+    if given:
+        shutil.rmtree(work, ignore_errors=True)
+        first_log, first_frames, first_sound = given
+        with open(first_log) as f:
+            code1, log1, took1 = 0, f.read().splitlines(), None
+        # The other check judged its own exit; a run that did not play
+        # through shows below.
+    else:
+        first = os.path.join(work, "two-cores")
+        code1, log1, took1 = run(ostrak, sample, first, scenario, play_file, every, two_cores(), 0)
+        first_log, first_frames, first_sound = (os.path.join(first, "play.log"), os.path.join(first, "frames"),
+                                                os.path.join(first, "sound.wav"))
     code2, log2, took2 = run(ostrak, sample, second, scenario, play_file, every, None, cores)
-    print("%s: %.1f s on two cores, %.1f s on %d cores beside %d spinning processes" %
-          (play_file, took1, took2, cores, cores))
+    print("%s: %s on two cores, %.1f s on %d cores beside %d spinning processes" %
+          (play_file, "%.1f s" % took1 if took1 is not None else "played by " + first_log, took2, cores, cores))
     failures = []
     for name, code, log in (("two cores", code1, log1), ("loaded", code2, log2)):
         if code != 0 or not any("played through" in line for line in log):
@@ -217,9 +238,9 @@ def main():
             failures.append("the logs differ at " + first_difference(a, b))
         if beside_a != beside_b:
             failures.append("the loader's and renderer's lines differ: " + first_difference(beside_a, beside_b))
-        frame_failures, compared = compare_frames(first, second)
+        frame_failures, compared = compare_frames(first_frames, os.path.join(second, "frames"))
         failures += frame_failures
-        failures += compare_sound(first, second)
+        failures += compare_sound(first_sound, os.path.join(second, "sound.wav"))
         print("%d log lines, %d frame pairs and the sound compared" % (len(a), compared))
     for failure in failures:
         print("FAIL:", failure)

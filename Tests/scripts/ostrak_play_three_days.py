@@ -54,7 +54,7 @@ import xml.etree.ElementTree as ElementTree
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ostrak_play_run import play, stop_context  # noqa: E402
+from ostrak_play_run import play, stop_context, two_cores  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_play_arrivals import bubble_box  # noqa: E402
@@ -556,10 +556,13 @@ def main():
     ostrak, sample, work = sys.argv[1:4]
     shots = os.path.join(work, "shots")
     # The window check compares its windowed run with this run's touches
-    # (the message log) and last frame.
+    # (the message log) and last frame; the same-twice check compares its
+    # run on every core beside a load with this one, pinned to two cores,
+    # frame by frame and with its sound.
     returncode, lines = play(ostrak, sample, work, "SampleThreeDays", "ThreeDays.play",
                              options=("--screenshots", shots, "--every", "10",
-                                      "--message-log", os.path.join(work, "messages.log")))
+                                      "--message-log", os.path.join(work, "messages.log"),
+                                      "--record-audio", os.path.join(work, "sound.wav")), cores=two_cores())
     shot = lambda n: os.path.join(shots, "frame-%06d.png" % n)  # noqa: E731
     problems = log_faults(lines)
     if returncode != 0 or not any(l.endswith("ThreeDays.play played through") for l in lines):
