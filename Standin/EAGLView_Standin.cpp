@@ -226,7 +226,8 @@ bool EAGLViewStandin::CopyLastFrame(std::vector<uint8_t>& rgba, uint32_t& width,
 
 bool EAGLViewStandin::WriteLastFramePng(const char* path)
 {
-    std::vector<uint8_t> rgba;
+    // Kept from one written frame to the next, as the encoder's buffers.
+    thread_local std::vector<uint8_t> rgba;
     uint32_t width = 0, height = 0;
     if (!CopyLastFrame(rgba, width, height))
     {

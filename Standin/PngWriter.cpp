@@ -40,7 +40,11 @@ bool PngWriter::Encode(const uint8_t* rgba, size_t size, uint32_t width, uint32_
     if (raw > MAX_RAW_BYTES || uint64_t(size) < rowBytes * height)
         return false;
 
-    std::vector<uint8_t> filtered(static_cast<size_t>(raw));
+    // A played run writes hundreds of frames of one size: the scratch
+    // buffers stay from one image to the next instead of fresh pages each.
+    thread_local std::vector<uint8_t> filtered;
+    thread_local std::vector<uint8_t> compressed;
+    filtered.resize(static_cast<size_t>(raw));
     for (uint32_t y = 0; y < height; ++y)
     {
         uint8_t* row = filtered.data() + size_t(y) * (rowBytes + 1u);
@@ -48,11 +52,12 @@ bool PngWriter::Encode(const uint8_t* rgba, size_t size, uint32_t width, uint32_
         std::memcpy(row + 1, rgba + size_t(y) * rowBytes, static_cast<size_t>(rowBytes));
     }
     uLongf compressedSize = compressBound(static_cast<uLong>(raw));
-    std::vector<uint8_t> compressed(compressedSize);
+    compressed.resize(compressedSize);
     if (compress2(compressed.data(), &compressedSize, filtered.data(), static_cast<uLong>(raw), Z_BEST_SPEED) != Z_OK)
         return false;
 
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.reserve(compressedSize + 64u);
     out.insert(out.end(), kSignature, kSignature + 8);
     std::vector<uint8_t> header;
     PutU32(header, width);
@@ -67,7 +72,7 @@ bool PngWriter::Encode(const uint8_t* rgba, size_t size, uint32_t width, uint32_
 
 bool PngWriter::WriteFile(const char* path, const uint8_t* rgba, size_t size, uint32_t width, uint32_t height)
 {
-    std::vector<uint8_t> png;
+    thread_local std::vector<uint8_t> png;
     if (!Encode(rgba, size, width, height, png))
     {
         GameConsole::PrintError(5, "Cannot encode a %ux%u image as PNG", width, height);
