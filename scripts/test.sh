@@ -113,7 +113,8 @@ if [ -e "${fuzz_targets[0]}" ]; then
   # One total for the whole phase, split evenly over the targets and run as
   # many at a time as there are cores. A target runs for its time however
   # busy the machine is, so the fuzzing runs beside the TSan build and tests
-  # (its output follows theirs).
+  # (its output follows theirs), at the lowest priority: it takes the cores
+  # they leave idle rather than half of a small machine's.
   count=${#fuzz_targets[@]}
   parallel=$JOBS
   [ "$parallel" -gt "$count" ] && parallel=$count
@@ -121,7 +122,7 @@ if [ -e "${fuzz_targets[0]}" ]; then
   per_target=$(( FUZZ_TOTAL_SECONDS / rounds ))
   [ "$per_target" -lt 5 ] && per_target=5
   echo "== Fuzz targets: $count targets, ${per_target}s each, $parallel at a time (${FUZZ_TOTAL_SECONDS}s in all), beside the TSan phase"
-  BRENIL_FUZZ_JOBS=$parallel BRENIL_FUZZ_BUILD=build/check bash scripts/fuzz-long.sh "$per_target" "${fuzz_targets[@]}" \
+  BRENIL_FUZZ_JOBS=$parallel BRENIL_FUZZ_BUILD=build/check nice -n 19 bash scripts/fuzz-long.sh "$per_target" "${fuzz_targets[@]}" \
     >"$fuzz_log" 2>&1 &
   fuzz_pid=$!
   # A failing TSan phase ends the run: its fuzzers go with it.
