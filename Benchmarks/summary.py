@@ -9,8 +9,11 @@ RESULTS.json is Google Benchmark's JSON output; with repetitions the medians
 are used, else the single runs. The ratio is always "higher is better":
 for rates (items or bytes per second) project / reference, for times
 reference / project. A goal is the lowest acceptable ratio; "pass" or "MISS"
-says whether the run met it. The exit status is 0 either way: the table is
-a report, the run's own status says whether it ended.
+says whether the run met it. With repetitions, a verdict whose ratio lies
+within two spreads of the goal (the two figures' coefficients of variation
+over the repetitions, combined) carries a "~": the run's noise alone could
+turn it. The exit status is 0 either way: the table is a report, the run's
+own status says whether it ended.
 """
 import json
 import sys
@@ -279,7 +282,7 @@ def figures(path):
     argument only ("BM_X/8192") and bare ("BM_X"); medians over singles."""
     with open(path) as f:
         data = json.load(f)
-    singles, medians = {}, {}
+    singles, medians, spreads = {}, {}, {}
     for b in data.get("benchmarks", []):
         if b.get("error_occurred"):
             continue
@@ -292,10 +295,16 @@ def figures(path):
             if b.get("aggregate_name") == "median":
                 for k in keys:
                     medians.setdefault(k, b)
+            elif b.get("aggregate_name") == "cv":
+                for k in keys:
+                    spreads.setdefault(k, b)
         else:
             for k in keys:
                 singles.setdefault(k, b)
     singles.update(medians)
+    for k, b in singles.items():
+        if k in spreads:
+            b["_cv"] = spreads[k]
     return singles
 
 
@@ -320,6 +329,16 @@ def measure(a, b, keys=("bytes_per_second", "items_per_second")):
     return "time", x, y, (y / x if x else 0.0)
 
 
+def spread(a, b, kind):
+    """The combined coefficient of variation of the pair's two figures over
+    their repetitions, or None without repetitions."""
+    key = "real_time" if kind == "time" else kind
+    x, y = a.get("_cv", {}).get(key), b.get("_cv", {}).get(key)
+    if x is None or y is None:
+        return None
+    return (x * x + y * y) ** 0.5
+
+
 def show(value, kind):
     if kind == "time":
         if value < 1e3:
@@ -335,7 +354,7 @@ def main():
     print()
     print("%-58s %12s %12s %8s %8s %5s" % ("pair (ratio: higher is better)", "figure", "reference", "ratio", "goal",
                                             ""))
-    missed = 0
+    missed = near = 0
     for label, mine, reference, goal in PAIRS:
         a, b = found.get(mine), found.get(reference)
         if not a or not b:
@@ -345,9 +364,15 @@ def main():
         goal_text = "-" if goal is None else ">= %.3g" % goal
         verdict = "" if goal is None else ("pass" if ratio >= goal else "MISS")
         missed += verdict == "MISS"
+        noise = spread(a, b, kind)
+        if verdict and noise is not None and abs(ratio / goal - 1.0) < 2.0 * noise:
+            verdict += "~"
+            near += 1
         print("%-58s %12s %12s %8.3g %8s %5s" % (label[:58], show(x, kind), show(y, kind), ratio, goal_text, verdict))
     if missed:
         print("\n%d pair(s) missed their goal" % missed)
+    if near:
+        print("%d verdict(s) within two spreads of the goal (~): the noise of the run could turn them" % near)
 
 
 if __name__ == "__main__":
