@@ -6,7 +6,7 @@
 # clang tree runs the thread tests under ThreadSanitizer (whose runtime brings
 # its own operator new: that build does not count allocations); the fuzz
 # targets share one fixed total time (BRENIL_FUZZ_TOTAL_SECONDS, 120 by
-# default) beside the TSan phase. Each phase prints its time. The benchmarks
+# default) beside the tests. Each phase prints its time. The benchmarks
 # are built and run by scripts/bench.sh; longer fuzzing runs:
 # scripts/fuzz-long.sh.
 set -euo pipefail
@@ -103,8 +103,6 @@ CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug
   -DBRENIL_TEST_SHARDS=$SHARDS "${LINE_TABLES[@]}" "${NO_PCH[@]}" >/dev/null
 cmake --build build/check -j "$JOBS"
 end_phase "configure and build (ASan/UBSan)"
-run_tests build/check --no-tests=error
-end_phase "ASan/UBSan tests"
 
 fuzz_passed=0
 fuzz_pid=
@@ -112,22 +110,25 @@ fuzz_log=build/check-fuzz.log
 if [ -e "${fuzz_targets[0]}" ]; then
   # One total for the whole phase, split evenly over the targets and run as
   # many at a time as there are cores. A target runs for its time however
-  # busy the machine is, so the fuzzing runs beside the TSan build and tests
-  # (its output follows theirs), at the lowest priority: it takes the cores
-  # they leave idle rather than half of a small machine's.
+  # busy the machine is, so the fuzzing runs beside the tests and the TSan
+  # build (its output follows theirs), at the lowest priority: it takes the
+  # cores they leave idle rather than a share of a small machine's.
   count=${#fuzz_targets[@]}
   parallel=$JOBS
   [ "$parallel" -gt "$count" ] && parallel=$count
   rounds=$(( (count + parallel - 1) / parallel ))
   per_target=$(( FUZZ_TOTAL_SECONDS / rounds ))
   [ "$per_target" -lt 5 ] && per_target=5
-  echo "== Fuzz targets: $count targets, ${per_target}s each, $parallel at a time (${FUZZ_TOTAL_SECONDS}s in all), beside the TSan phase"
+  echo "== Fuzz targets: $count targets, ${per_target}s each, $parallel at a time (${FUZZ_TOTAL_SECONDS}s in all), beside the tests"
   BRENIL_FUZZ_JOBS=$parallel BRENIL_FUZZ_BUILD=build/check nice -n 19 bash scripts/fuzz-long.sh "$per_target" "${fuzz_targets[@]}" \
     >"$fuzz_log" 2>&1 &
   fuzz_pid=$!
-  # A failing TSan phase ends the run: its fuzzers go with it.
+  # A failing test phase ends the run: its fuzzers go with it.
   trap '[ -n "$fuzz_pid" ] && pkill -P "$fuzz_pid" 2>/dev/null; [ -n "$fuzz_pid" ] && kill "$fuzz_pid" 2>/dev/null; true' EXIT
 fi
+
+run_tests build/check --no-tests=error
+end_phase "ASan/UBSan tests"
 
 echo "== TSan build (thread tests)"
 CC=clang CXX=clang++ cmake -S . -B build/check-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -147,7 +148,7 @@ if [ -n "$fuzz_pid" ]; then
     echo "fuzzing failed"; exit 1
   fi
   fuzz_passed=$count
-  end_phase "fuzzing (the rest after the TSan phase)"
+  end_phase "fuzzing (the rest after the tests)"
 fi
 # One closing line over every stage: the GoogleTest cases of each shard (from
 # their XML results), the other CTest tests, and the fuzz targets.
