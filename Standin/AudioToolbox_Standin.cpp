@@ -1,4 +1,5 @@
 #include "iPhone/AudioToolbox.h"
+#include "Standin/AudioToolbox_Standin.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -258,11 +260,26 @@ struct OpaqueAudioQueue
     std::vector<OwnedBuffer*> Owned;
     std::atomic<bool> Quit{false};
     std::thread Helper;
+    // The helper's passes: one asked for (a number) is done once a pass that
+    // started after the ask has called back for what it found.
+    std::mutex PassLock;
+    std::condition_variable PassAsked;
+    std::condition_variable PassDone;
+    uint64_t PassesAsked = 0;
+    uint64_t PassesDone = 0;
 
     void Run();
     // Unqueues what has played; returns the buffers to call back for.
     std::vector<AudioQueueBufferRef> Collect();
 };
+
+namespace
+{
+// The live queues, for AudioQueueStandin::CallBackPlayedBuffers: a queue is
+// listed from its creation until its disposal starts.
+std::mutex gQueuesLock;
+std::vector<AudioQueueRef> gQueues;
+}  // namespace
 
 std::vector<AudioQueueBufferRef> OpaqueAudioQueue::Collect()
 {
@@ -306,8 +323,11 @@ void OpaqueAudioQueue::Run()
 {
     if (SetThreadContextFunction set = SetThreadContext())
         set(Context);
+    std::unique_lock<std::mutex> pass(PassLock);
     while (!Quit.load(std::memory_order_acquire))
     {
+        const uint64_t asked = PassesAsked;
+        pass.unlock();
         for (AudioQueueBufferRef buffer : Collect())
         {
             std::lock_guard<std::mutex> callback(CallbackLock);
@@ -316,10 +336,30 @@ void OpaqueAudioQueue::Run()
             if (Callback)
                 Callback(UserData, this, buffer);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        pass.lock();
+        PassesDone = asked;
+        PassDone.notify_all();
+        PassAsked.wait_for(pass, std::chrono::milliseconds(2), [&] {
+            return PassesAsked != asked || Quit.load(std::memory_order_acquire);
+        });
     }
+    pass.unlock();
     if (SetThreadContextFunction set = SetThreadContext())
         set(nullptr);
+}
+
+void AudioQueueStandin::CallBackPlayedBuffers()
+{
+    // Listed queues are not disposed of meanwhile: disposal waits for this
+    // lock before it stops the helper.
+    std::lock_guard<std::mutex> listed(gQueuesLock);
+    for (AudioQueueRef queue : gQueues)
+    {
+        std::unique_lock<std::mutex> pass(queue->PassLock);
+        const uint64_t wanted = ++queue->PassesAsked;
+        queue->PassAsked.notify_one();
+        queue->PassDone.wait(pass, [&] { return queue->PassesDone >= wanted; });
+    }
 }
 
 OSStatus AudioQueueNewOutput(const AudioStreamBasicDescription* format, AudioQueueOutputCallback callback,
@@ -355,6 +395,10 @@ OSStatus AudioQueueNewOutput(const AudioStreamBasicDescription* format, AudioQue
         queue->Source = 0;
     alSourcei(queue->Source, AL_SOURCE_RELATIVE, AL_TRUE);
     queue->Helper = std::thread([queue] { queue->Run(); });
+    {
+        std::lock_guard<std::mutex> listed(gQueuesLock);
+        gQueues.push_back(queue);
+    }
     *outQueue = queue;
     return noErr;
 }
@@ -477,9 +521,22 @@ OSStatus AudioQueueDispose(AudioQueueRef queue, Boolean)
     if (!queue)
         return kAudio_ParamError;
     {
+        std::lock_guard<std::mutex> listed(gQueuesLock);
+        for (size_t i = 0; i < gQueues.size(); ++i)
+            if (gQueues[i] == queue)
+            {
+                gQueues.erase(gQueues.begin() + static_cast<long>(i));
+                break;
+            }
+    }
+    {
         // Waits for a callback in progress; none starts afterwards.
         std::lock_guard<std::mutex> callback(queue->CallbackLock);
         queue->Quit.store(true, std::memory_order_release);
+    }
+    {
+        std::lock_guard<std::mutex> pass(queue->PassLock);
+        queue->PassAsked.notify_one();
     }
     if (queue->Helper.joinable())
         queue->Helper.join();

@@ -3,17 +3,21 @@
 
 The probe updates an effect whose sound element plays the looping entry
 "Hum" (the channel-fade check's 440 Hz tone, written with Python's wave
-module; its entry table by the independent sound_table_writer.py) while its start envelope is
-1, from 0 to 1 s; when the envelope drops the element fades the sound out
-over 0.3 s. The written samples are cut into 50 ms windows: their RMS
-against the tone's steady RMS is the heard level. The probe places its two
-updates in the file by the device clock (the seconds of sound mixed, which
-the writer has written, read before each update and once the sound thread
-has handled it), so the times hold however late a busy machine runs the
-writer's mixing thread, which then mixes what it missed at once:
+module; its entry table by the independent sound_table_writer.py) while
+its start envelope is 1, from 0 to 1 s; when the envelope drops the element
+fades the sound out over 0.3 s. The written samples are cut into 50 ms
+windows: their RMS against the tone's steady RMS is the heard level. The
+effect and the sound engine's mixer both run on the device clock (the
+seconds of sound mixed, which the writer has written), and the probe
+reports that clock before each of its three updates and once the sound
+thread has handled it (the sound holds its source; the mixer has been
+brought up to the clock), so the times hold however late a busy machine
+runs the writer's mixing thread, which then mixes what it missed at once,
+or the sound thread:
 
 - silence before the first update, the tone from it on (its onset from
-  the clock before the update to 0.4 s past the clock after it);
+  the clock before the update to three windows past the clock once the
+  sound had started);
 - the tone at full level until the envelope drops;
 - silence once the 0.3 s fade after the envelope's update is over: no
   sooner than 0.15 s after that update and by the clock read once the
@@ -81,8 +85,8 @@ def main():
     (first_from, first_to), (down_from, _), (_, fade_to) = times["first"], times["envelope"], times["fade"]
     failures = []
     # The tone starts with what was mixed once the first update was asked
-    # for, within the device's latency of its handling.
-    if not first_from - WINDOW <= onset <= first_to + 0.4:
+    # for, and in the device's first mix after its source started.
+    if not first_from - WINDOW <= onset <= first_to + 3 * WINDOW:
         failures.append("the tone starts at %.2f s of the file, the first update was mixed from %.2f to %.2f s" %
                         (onset, first_from, first_to))
     if any(x > 0.05 * steady for i, x in enumerate(levels) if (i + 1) * WINDOW <= first_from):

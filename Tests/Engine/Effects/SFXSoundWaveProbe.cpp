@@ -6,14 +6,22 @@
 // and finds the tone from the first update and silence once the element's
 // 0.3 s fade after the envelope's drop is over.
 //
+// Everything runs on the device's clock, the seconds of sound it has mixed:
+// the effect's times and the sound engine's mixer clock (its fades) are
+// that clock, so a writer's mixing thread that runs late on a busy machine,
+// then mixes what it missed at once, moves the probe and the engine with
+// it. Where the probe reports a moment, the sound thread has been brought
+// up to the clock first (the first update's sound holds its source, the
+// fade's end has been reached), so the file shows the change no later than
+// the clock read after it.
+//
 //   SFXSoundWaveProbe SOUNDS_DIR
 //
 // SOUNDS_DIR holds "SoundTable.bin" and the entry's sound. Prints, of the
 // first update, the first update past the envelope's end and the first
-// after the fade that follows, the seconds
-// since the device opened and the device clock's seconds of sound mixed
-// before the update and once the sound thread has handled it; exits 0 once
-// the engine has shut down.
+// once 0.35 s more have been mixed, the seconds since the device opened and
+// the device clock's seconds of sound mixed before the update and once the
+// sound thread has handled it; exits 0 once the engine has shut down.
 
 #include <chrono>
 #include <cstdio>
@@ -34,12 +42,64 @@
 namespace
 {
 // The seconds of sound the device has mixed so far (its clock): where the
-// wave writer's file stands, however late its mixing thread runs on a busy
-// machine; 0 while the sound thread has not opened the device yet.
+// wave writer's file stands; 0 while the sound thread has not opened the
+// device yet.
 double MixedSeconds()
 {
     const double mixed = gSoundEngine.GetDeviceClockSeconds();
     return mixed < 0.0 ? 0.0 : mixed;
+}
+
+// The sound engine's mixer clock (sound thread): the device's, in ticks. It
+// never goes back, though the device clock reads 0 again once closed.
+int64_t DeviceTicks()
+{
+    static int64_t last = 0;
+    const int64_t now = static_cast<int64_t>(MixedSeconds() * Timer::TicksPerSecond);
+    last = now > last ? now : last;
+    return last;
+}
+
+// Waits until the device has mixed `seconds`; false when its clock stood
+// still for ten seconds (a device that stopped mixing).
+bool AwaitMixed(double seconds)
+{
+    double seen = MixedSeconds();
+    auto moved = std::chrono::steady_clock::now();
+    while (seen < seconds)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const double now = MixedSeconds();
+        if (now != seen)
+            moved = std::chrono::steady_clock::now();
+        else if (std::chrono::steady_clock::now() - moved > std::chrono::seconds(10))
+            return false;
+        seen = now;
+    }
+    return true;
+}
+
+// Brings the sound thread's mixer and instances up to the clock (posts and
+// waits); returns the sources its sounds hold.
+uint32_t SettleMixer()
+{
+    SoundEngine::MixerState state;
+    gSoundEngine.ReadMixerState(state);
+    return SoundEngine::SOURCE_COUNT - state.FreeSources;
+}
+
+// Settles the mixer until a sound holds a source: its data loaded and its
+// voice started. False after ten seconds without.
+bool AwaitSource()
+{
+    const auto begin = std::chrono::steady_clock::now();
+    while (SettleMixer() == 0)
+    {
+        if (std::chrono::steady_clock::now() - begin > std::chrono::seconds(10))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 }  // namespace
 
@@ -58,6 +118,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto opened = std::chrono::steady_clock::now();
+    gSoundEngine.SetClock(DeviceTicks);
     gSoundEngine.Start();
     gSoundEngine.ApplyVolumes(1.0f, 1.0f, 1.0f);
     gResourceManager.Init(true);
@@ -81,44 +142,59 @@ int main(int argc, char** argv)
         definition.OnAfterDeserialize(0);
         auto* context = new SFXContext(nullptr, nullptr, 0);
         context->Init(&definition, Matrix::ONE, false, 0);
-        // A moment of the device's own silence before the effect starts.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Half a second of the device's own silence before the effect starts.
+        const char* fault = AwaitMixed(0.5) ? nullptr : "the device stopped mixing";
         context->Start();
-        const auto started = std::chrono::steady_clock::now();
+        const double started = MixedSeconds();
         double previous = 0.0;
-        double downAt = -1.0;
+        double downHandled = -1.0;
         bool first = true;
         bool faded = false;
-        for (;;)
+        while (!fault)
         {
-            const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const double t = MixedSeconds() - started;
             if (t > 2.5)
                 break;
             // The first update, the first past the envelope's end and the
-            // first after the fade's 0.3 s are placed in the written file by
-            // the device clock: read before the update and once the sound
-            // thread has handled what it asked, they bound where the file
-            // can show its change.
-            const bool drop = downAt < 0.0 && t >= 1.0;
-            const bool fadeOver = downAt >= 0.0 && !faded && t >= downAt + 0.35;
+            // first once the drop's fade is over are placed in the written
+            // file by the device clock: read before the update and once the
+            // sound thread has handled it, they bound where the file can
+            // show its change.
+            const bool drop = downHandled < 0.0 && t >= 1.0;
+            const bool fadeOver = downHandled >= 0.0 && !faded && t >= downHandled + 0.35;
             const char* what = first ? "first update" : drop ? "envelope down" : fadeOver ? "fade over" : nullptr;
             const double mixedBefore = what ? MixedSeconds() : 0.0;
+            // The fade starts at the mixer's time: brought up to the clock
+            // just read, it cannot start before it.
+            if (drop)
+                SettleMixer();
             context->UpdateOnRenderThread(0, t, 0, 0, float(t - previous), 0);
             if (what)
             {
-                gSoundEngine.Flush();
-                std::printf("%s %.3f at %.3f s, mixed %.4f to %.4f s\n", what, t, since(), mixedBefore,
-                            MixedSeconds());
+                // Handled: its commands carried out and the mixer brought up
+                // to the clock.
+                if (!first)
+                    SettleMixer();
+                else if (!AwaitSource())
+                    fault = "the sound never started";
+                const double mixedAfter = MixedSeconds();
+                std::printf("%s %.3f at %.3f s, mixed %.4f to %.4f s\n", what, t, since(), mixedBefore, mixedAfter);
+                if (drop)
+                    downHandled = mixedAfter - started;
             }
             first = false;
-            if (drop)
-                downAt = t;
             faded = faded || fadeOver;
             const auto* element = static_cast<const SFXSoundElementContext*>(context->GetElementContext(0));
             if (element && element->SoundId)
                 result = 0;
             previous = t;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!fault && !AwaitMixed(started + t + 0.02))
+                fault = "the device stopped mixing";
+        }
+        if (fault)
+        {
+            std::printf("%s\n", fault);
+            result = 1;
         }
         std::printf("stop at %.3f s\n", since());
         std::fflush(stdout);
@@ -131,6 +207,7 @@ int main(int argc, char** argv)
     gSoundEntriesContainer.RemoveAllSoundEntries();
     gResourceManager.Close();
     gSoundEngine.Shutdown();
+    gSoundEngine.SetClock(nullptr);
     FileSystem::UnmountAll();
     return result;
 }

@@ -1,8 +1,10 @@
 // Sound instances heard on an OpenAL Soft loopback device: the test moves the
 // mixer clock in 10 ms steps, lets the sound thread update its instances at
 // each step and renders that step's 441 frames itself, so what is measured
-// is what the instances fed to OpenAL. Tones are written by Python's wave
-// module, Ogg files by oggenc.
+// is what the instances fed to OpenAL. After each render the MP3 player's
+// audio queue calls back for the buffers played, as the platform's would
+// once they had been heard. Tones are written by Python's wave module, Ogg
+// files by oggenc.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "Engine/Sound/EntityAudioStub.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/SoundSourcePool.h"
+#include "Standin/AudioToolbox_Standin.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 #include "Tests/Engine/Sound/SoundTestSupport.h"
@@ -72,6 +75,7 @@ protected:
     }
     void TearDown() override
     {
+        PlatformReleaseGameClock();
         testing::internal::CaptureStderr();
         gSoundEngine.StopSound(SoundEngine::ALL_IDS, 0, 0.0f);
         Read();
@@ -117,11 +121,8 @@ protected:
     }
     // Moves the clock by the steps and renders each; returns the mid signal
     // (the mean of both channels), which a source's side does not empty.
-    // Paced, the steps keep to real time: the MP3 queue is refilled from its
-    // own helper thread, which cannot keep up with a test rendering faster.
-    std::vector<float> Play(double seconds, bool paced = false)
+    std::vector<float> Play(double seconds)
     {
-        const auto begin = std::chrono::steady_clock::now();
         std::vector<float> left;
         const int steps = static_cast<int>(std::lround(seconds * 100));
         const LPALCRENDERSAMPLESSOFT render =
@@ -133,13 +134,17 @@ protected:
             SoundTest::FakeTicks().store(Ticks);
             Read();
             render(gRecordingDevice, frames, 441);
-            if (paced)
-                std::this_thread::sleep_until(begin + std::chrono::milliseconds(10 * (i + 1)));
+            AudioQueueStandin::CallBackPlayedBuffers();
             for (int f = 0; f < 441; ++f)
                 left.push_back((frames[f * 2] + frames[f * 2 + 1]) / 65536.0f);
         }
         return left;
     }
+    // On the held game clock a streaming reader's open is waited for where
+    // it is asked about (the MP3 player's first update), so the music starts
+    // in the step that played it however long the loader takes to open the
+    // file. Released at the tear-down.
+    static void HoldGameClock() { PlatformHoldGameClock(PlatformGetAbsoluteTime()); }
     static double Rms(const std::vector<float>& pcm, double from, double to)
     {
         const size_t a = static_cast<size_t>(from * 44100), b = static_cast<size_t>(to * 44100);
@@ -404,6 +409,7 @@ TEST_F(SoundInstanceTest, Mp3MusicMatchesAReferenceDecoder)
     TestSupport::RunTestScript("sound_fixtures.py", "wav " + Dir + "/Source.wav 1 44100 88200");
     TestSupport::RunCommand("lame --quiet -b 128 " + Dir + "/Source.wav " + Dir + "/Cbr.mp3");
     TestSupport::RunCommand("lame --quiet -V2 " + Dir + "/Source.wav " + Dir + "/Vbr.mp3");
+    HoldGameClock();
     for (const char* name : {"Cbr.mp3", "Vbr.mp3"})
     {
         const std::vector<float> reference = ReadS16(
@@ -413,7 +419,7 @@ TEST_F(SoundInstanceTest, Mp3MusicMatchesAReferenceDecoder)
         params.Flags = SOUNDSTARTFLAG_IPHONEMP3;
         gSoundEngine.PlaySound(name, &params, nullptr);
         ASSERT_TRUE(WaitFor([&] { return State.Instances == 1; }));
-        const std::vector<float> heard = Play(2.6, true);
+        const std::vector<float> heard = Play(2.6);
         // Rough alignment by the onsets, then the best lag near it.
         auto onset = [](const std::vector<float>& pcm) {
             size_t i = 0;
@@ -441,6 +447,7 @@ TEST_F(SoundInstanceTest, Mp3SoundsReplaceEachOtherLoopAndRestartAfterAnInterrup
         GTEST_SKIP() << "lame makes the files";
     Tone("One.wav", 1.0, 500.0, 0.5);
     TestSupport::RunCommand("lame --quiet -b 128 " + Dir + "/One.wav " + Dir + "/One.mp3");
+    HoldGameClock();
     SoundParamWrapper params;
     params.Flags = SOUNDSTARTFLAG_IPHONEMP3;
     params.LoopCount = 0;
@@ -449,8 +456,6 @@ TEST_F(SoundInstanceTest, Mp3SoundsReplaceEachOtherLoopAndRestartAfterAnInterrup
     const uint32_t second = gSoundEngine.PlaySound("One.mp3", &params, nullptr);
     EXPECT_EQ(Read().Instances, 1u);
 
-    // Peaks rather than levels: the queue's helper thread refills in real
-    // time while the test renders faster, so a loaded machine may leave gaps.
     auto peak = [](const std::vector<float>& pcm, double from, double to) {
         float p = 0.0f;
         for (size_t i = static_cast<size_t>(from * 44100); i < static_cast<size_t>(to * 44100) && i < pcm.size(); ++i)
@@ -458,7 +463,7 @@ TEST_F(SoundInstanceTest, Mp3SoundsReplaceEachOtherLoopAndRestartAfterAnInterrup
         return p;
     };
     // Endless: sound well past the file's one second.
-    std::vector<float> pcm = Play(2.5, true);
+    std::vector<float> pcm = Play(2.5);
     const float full = peak(pcm, 0.2, 0.9);
     EXPECT_GT(full, 0.1f);
     EXPECT_GT(peak(pcm, 1.3, 2.4), 0.9f * full);
@@ -470,7 +475,7 @@ TEST_F(SoundInstanceTest, Mp3SoundsReplaceEachOtherLoopAndRestartAfterAnInterrup
     gSoundEngine.Suspend();
     gSoundEngine.Resume();
     ASSERT_TRUE(WaitFor([&] { return State.Instances == 1; }));
-    pcm = Play(1.0, true);
+    pcm = Play(1.0);
     EXPECT_NEAR(peak(pcm, 0.2, 0.9) / full, 0.5, 0.05);
 }
 

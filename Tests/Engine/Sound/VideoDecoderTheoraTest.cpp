@@ -1,9 +1,13 @@
 // The Theora video decoder without GL: clips made by ffmpeg (libtheora,
 // libvorbis), their planes checked against ffmpeg's own raw decode, and the
 // sound played on an OpenAL Soft loopback device that the test renders in
-// step with a mixer clock moved by hand.
+// step with a mixer clock moved by hand. The game clock is held, as in a
+// played run: the decoder's first update waits for the loader to open the
+// file, so the clip starts in the step that asked for it, however long the
+// loader takes.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +18,8 @@
 
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
+#include "Core/Platform.h"
+#include "Core/PlatformClock.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Sound/SoundEngine.h"
@@ -51,12 +57,14 @@ protected:
         gResourceManager.Init(true);
         gSoundEngine.ReadMixerState(State);
         testing::internal::GetCapturedStderr();
+        PlatformHoldGameClock(PlatformGetAbsoluteTime());
         Started = true;
     }
     void TearDown() override
     {
         if (!Started)
             return;
+        PlatformReleaseGameClock();
         testing::internal::CaptureStderr();
         gSoundEngine.ReadMixerState(State);
         gResourceManager.Close();
@@ -167,9 +175,8 @@ TEST_F(VideoDecoderTheoraTest, AVideoWhoseSoundEndsEarlyStillEnds)
     int frames = 0;
     int step = 0;
     TestSupport::Stderr([&] {
-        // Two seconds are 200 steps; the decoding thread may lag behind the
-        // fake clock on a busy machine, so the bound only tells an end from
-        // a video left waiting for sound that never comes.
+        // Two seconds are 200 steps: the bound tells an end from a video
+        // left waiting for sound that never comes.
         for (; step < 3000 && (video->IsPlaying() || step == 0); ++step)
             frames += Step(*video) ? 1 : 0;
         GameConsole::Flush();
@@ -206,6 +213,47 @@ TEST_F(VideoDecoderTheoraTest, MissingAndCutFilesReportAndStop)
     EXPECT_NE(log.find("Video error - can't parse headers or init decoders"), std::string::npos) << log;
     cut->Destroy();
     gSoundEngine.ReadMixerState(State);
+}
+
+namespace
+{
+std::atomic<bool> gLoaderHeld{false};
+
+// The loader busy elsewhere, as on a loaded machine: an open posted after
+// this waits until the test lets it go.
+void HoldLoader(Thread& thread, uint32_t argument)
+{
+    (void)thread;
+    (void)argument;
+    while (gLoaderHeld.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+}  // namespace
+
+// On the held game clock the first update waits for the file to open,
+// however long the loader takes to come to it: the clip's headers are read
+// and its first frame shows in the step that started it.
+TEST_F(VideoDecoderTheoraTest, TheFirstStepShowsTheFirstFrameHoweverLateTheFileOpens)
+{
+    Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -f lavfi -i sine=frequency=300:duration=1 "
+           "-c:v libtheora -pix_fmt yuv420p -c:a libvorbis -ac 1 " + Dir + "/Late.ogv");
+    gLoaderHeld.store(true);
+    gResourceManager.BeginFunctionCall(HoldLoader, 0, 0);
+    gResourceManager.EndMessage();
+    std::thread release([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        gLoaderHeld.store(false);
+    });
+    VideoDecoderTheora* video = Open("Late");
+    bool shown = false;
+    TestSupport::Stderr([&] {
+        shown = Step(*video);
+        GameConsole::Flush();
+    });
+    release.join();
+    EXPECT_EQ(video->GetWidth(), 64u) << "the first update did not open the clip";
+    EXPECT_TRUE(shown) << "the first frame did not show in the first step";
+    video->Destroy();
 }
 
 TEST_F(VideoDecoderTheoraTest, TheToneStartsWithinAFrameOfTheFirstFrame)
