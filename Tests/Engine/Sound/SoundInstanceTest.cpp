@@ -586,7 +586,6 @@ namespace
 // clock: the sources taken and the loudest sample of the frame.
 std::atomic<uint32_t> gSourcesTakenAtFrame{0};
 std::atomic<int> gPeakOfFrame{0};
-std::atomic<bool> gLoaderHeld{false};
 
 void RenderFrame(ALCdevice* device)
 {
@@ -602,15 +601,6 @@ void RenderFrame(ALCdevice* device)
     gSourcesTakenAtFrame.store(pool ? SoundEngine::SOURCE_COUNT - pool->GetFreeCount() : 0);
 }
 
-// A load the loader takes long to get to, as on a loaded machine.
-void HoldLoader(Thread& thread, uint32_t argument)
-{
-    (void)thread;
-    (void)argument;
-    while (gLoaderHeld.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 class SoundOnTheGameClockTest : public SoundInstanceTest
 {
 protected:
@@ -622,7 +612,6 @@ protected:
     }
     void TearDown() override
     {
-        gLoaderHeld.store(false);
         PlatformReleaseGameClock();
         SoundInstanceTest::TearDown();
         gSoundEngine.SetFrameRenderer(nullptr);
@@ -636,17 +625,11 @@ protected:
 TEST_F(SoundOnTheGameClockTest, ASoundStartsInTheFrameThatPlayedItHoweverLateItsDataLoads)
 {
     Tone("Late.wav", 1.0);
-    gLoaderHeld.store(true);
-    gResourceManager.BeginFunctionCall(HoldLoader, 0, 0);
-    gResourceManager.EndMessage();
-    std::thread release([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        gLoaderHeld.store(false);
-    });
+    SoundTest::LoaderHold hold(std::chrono::milliseconds(300));
     SoundParamWrapper params;
     gSoundEngine.PlaySound("Late.wav", &params, nullptr);
     gSoundEngine.SettleFrame();
-    release.join();
+    hold.LetGo();
     EXPECT_EQ(gSourcesTakenAtFrame.load(), 1u) << "the sound did not start in the frame that played it";
     EXPECT_GT(gPeakOfFrame.load(), 8000) << "the frame that played the sound is silent";
 }

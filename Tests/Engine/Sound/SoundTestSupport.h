@@ -10,10 +10,12 @@
 #include <AL/alext.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Core/Timer.h"
@@ -228,5 +230,45 @@ private:
     }
     int64_t Ticks = 0;
     uint32_t SavedPoolMB = 0;
+};
+// The resource loader kept busy elsewhere, as on a loaded machine: a load
+// posted after the hold is made waits until `delay` of real time has passed
+// (or the hold is let go, at the latest when it goes).
+class LoaderHold
+{
+public:
+    explicit LoaderHold(std::chrono::milliseconds delay)
+    {
+        Held().store(true);
+        gResourceManager.BeginFunctionCall(Hold, 0, 0);
+        gResourceManager.EndMessage();
+        Releaser = std::thread([delay] {
+            std::this_thread::sleep_for(delay);
+            Held().store(false);
+        });
+    }
+    ~LoaderHold() { LetGo(); }
+    LoaderHold(const LoaderHold&) = delete;
+    LoaderHold& operator=(const LoaderHold&) = delete;
+    // Waits for the delay to pass; the loader is free afterwards.
+    void LetGo()
+    {
+        if (Releaser.joinable())
+            Releaser.join();
+        Held().store(false);
+    }
+
+private:
+    static std::atomic<bool>& Held()
+    {
+        static std::atomic<bool> held{false};
+        return held;
+    }
+    static void Hold(Thread&, uint32_t)
+    {
+        while (Held().load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::thread Releaser;
 };
 }  // namespace SoundTest

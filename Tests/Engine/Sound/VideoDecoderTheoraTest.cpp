@@ -7,7 +7,6 @@
 // loader takes.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -215,21 +214,6 @@ TEST_F(VideoDecoderTheoraTest, MissingAndCutFilesReportAndStop)
     gSoundEngine.ReadMixerState(State);
 }
 
-namespace
-{
-std::atomic<bool> gLoaderHeld{false};
-
-// The loader busy elsewhere, as on a loaded machine: an open posted after
-// this waits until the test lets it go.
-void HoldLoader(Thread& thread, uint32_t argument)
-{
-    (void)thread;
-    (void)argument;
-    while (gLoaderHeld.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-}  // namespace
-
 // On the held game clock the first update waits for the file to open,
 // however long the loader takes to come to it: the clip's headers are read
 // and its first frame shows in the step that started it.
@@ -237,20 +221,14 @@ TEST_F(VideoDecoderTheoraTest, TheFirstStepShowsTheFirstFrameHoweverLateTheFileO
 {
     Ffmpeg("-f lavfi -i testsrc=size=64x48:rate=10:duration=1 -f lavfi -i sine=frequency=300:duration=1 "
            "-c:v libtheora -pix_fmt yuv420p -c:a libvorbis -ac 1 " + Dir + "/Late.ogv");
-    gLoaderHeld.store(true);
-    gResourceManager.BeginFunctionCall(HoldLoader, 0, 0);
-    gResourceManager.EndMessage();
-    std::thread release([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        gLoaderHeld.store(false);
-    });
+    SoundTest::LoaderHold hold(std::chrono::milliseconds(300));
     VideoDecoderTheora* video = Open("Late");
     bool shown = false;
     TestSupport::Stderr([&] {
         shown = Step(*video);
         GameConsole::Flush();
     });
-    release.join();
+    hold.LetGo();
     EXPECT_EQ(video->GetWidth(), 64u) << "the first update did not open the clip";
     EXPECT_TRUE(shown) << "the first frame did not show in the first step";
     video->Destroy();
