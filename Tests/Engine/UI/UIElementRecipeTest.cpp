@@ -151,7 +151,7 @@ protected:
     }
     std::string PythonTemplate()
     {
-        const std::string dir = TestSupport::MakeTempDir("uirecipe");
+        const std::string dir = TestSupport::MakeProcessTempDir("uirecipe");
         const std::string path = dir + "/Panel.template.xml";
         const std::string command =
             std::string("python3 '") + BRENIL_TEST_SCRIPTS_DIR + "/ui_recipe_template.py' '" + path + "'";
@@ -296,7 +296,7 @@ TEST_F(UIRecipeTest, PythonTemplateBuildsTheSameTreeFromXmlAndBinary)
     TiXmlElement top("Template");
     fromBinary->WriteXML(&top, 0);
     doc.InsertEndChild(top);
-    const std::string written = TestSupport::MakeTempDir("uirecipe") + "/Written.xml";
+    const std::string written = TestSupport::MakeProcessTempDir("uirecipe") + "/Written.xml";
     ASSERT_TRUE(doc.SaveFile(written.c_str()));
     EXPECT_EQ(std::system(("xmllint --noout '" + written + "'").c_str()), 0);
     ASSERT_NE(doc.RootElement()->LastChild(), nullptr);

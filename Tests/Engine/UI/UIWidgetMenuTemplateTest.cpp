@@ -20,7 +20,7 @@
 
 TEST(UIWidgetMenuTemplateTest, ThePythonWrittenMenuBuildsEveryKindAndLaysItOut)
 {
-    const std::string path = TestSupport::MakeTempDir("uimenu") + "/Menu.template.xml";
+    const std::string path = TestSupport::MakeProcessTempDir("uimenu") + "/Menu.template.xml";
     const std::string command =
         std::string("python3 '") + BRENIL_TEST_SCRIPTS_DIR + "/ui_widget_menu_template.py' '" + path + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
