@@ -1693,7 +1693,10 @@ int main(int argc, char** argv)
         }
     if (gameClock)
     {
+        // Nor is the close's last frame the one --screenshot writes: the
+        // last frame played in lockstep stays the captured one.
         frameWriter.Closed.store(true, std::memory_order_release);
+        EAGLViewStandin::SetFrameCaptureEnabled(false);
         thread.SetLockstep(false);
         clock.Release();
     }
