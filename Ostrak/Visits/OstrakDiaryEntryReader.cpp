@@ -10,19 +10,14 @@
 #include "Core/RTTIPropertyManager.h"
 #include "Core/RTTIPropertyObjects.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
+#include "Ostrak/Visits/OstrakSavedEntryReading.h"
 
 namespace
 {
 using OstrakDiaryEntryReader::NotRead;
-
-// The shortest saved item: an empty name and two numbers.
-const uint32_t kLeastItemBytes = 9;
+using namespace OstrakSavedEntryReading;
 
 static_assert(sizeof(SimpleGUID) == 16, "a GUID is saved as its 16 bytes");
-
-// The readers of single values are taken into the level readers, so that
-// the read position stays in a register.
-#define OSTRAK_DIARY_READ_INLINE inline __attribute__((always_inline))
 
 // ---------------------------------------------------------------------------
 // The description each reader was written for
@@ -100,78 +95,9 @@ bool BaseLevelAsExpected()
 }
 
 // ---------------------------------------------------------------------------
-// Bounded reading: each call checks what remains, reads, and moves p on;
-// false (p anywhere) when the bytes do not hold what it reads.
-
-OSTRAK_DIARY_READ_INLINE bool ReadWord(const char*& p, const char* end, void* to)
-{
-    if (end - p < 4)
-        return false;
-    std::memcpy(to, p, 4);
-    p += 4;
-    return true;
-}
-
-// A name that is not the one held: interned (or refused) by the reflection's
-// reading of names. The position after it, or null. It takes the position
-// by value, so that the level readers' position stays in a register.
-__attribute__((noinline)) const char* ReadOtherName(const char* p, const char* end, NameString& name)
-{
-    const uint32_t used = RTTINameStringTraits::ReadBinary(p, end, name);
-    return used == RTTI_READ_FAILED ? nullptr : p + used;
-}
-
-OSTRAK_DIARY_READ_INLINE bool ReadName(const char*& p, const char* end, NameString& name)
-{
-    if (p >= end)
-        return false;
-    if (*p == 0)
-    {
-        if (!name.IsEmpty())
-            name = NameString::Null;
-        ++p;
-        return true;
-    }
-    // Over the same name (a save read again) it keeps its entry.
-    if (const char* held = name.GetText())
-    {
-        const char* text = p + 1;
-        const size_t length = static_cast<size_t>(name.GetLength());
-        if (static_cast<size_t>(end - text) > length && text[length] == 0 &&
-            RTTIObjectIO::SameBytes(held, text, length))
-        {
-            p = text + length + 1;
-            return true;
-        }
-    }
-    const char* next = ReadOtherName(p, end, name);
-    if (!next)
-        return false;
-    p = next;
-    return true;
-}
-
-// A list of items, read over the items held (their names and storage stay).
-OSTRAK_DIARY_READ_INLINE bool ReadItems(const char*& p, const char* end, DynArray<OstrakSimpleItemListEntry>& items)
-{
-    uint32_t stored = 0;
-    if (!ReadWord(p, end, &stored))
-        return false;
-    if (stored > 0x7FFFFFFFu || static_cast<uint64_t>(stored) * kLeastItemBytes > static_cast<uint64_t>(end - p))
-        return false;
-    const int count = static_cast<int>(stored);
-    if (count != items.Size())
-        items.Resize(count);
-    for (OstrakSimpleItemListEntry& item : items)
-        if (!ReadName(p, end, item.Name) || !ReadWord(p, end, &item.Index) || !ReadWord(p, end, &item.Count))
-            return false;
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // The class levels
 
-OSTRAK_DIARY_READ_INLINE bool ReadBaseLevel(const char*& p, const char* end, OstrakDiaryEntry& e)
+OSTRAK_READ_INLINE bool ReadBaseLevel(const char*& p, const char* end, OstrakDiaryEntry& e)
 {
     // The GUID, the flags and the day: 24 plain bytes.
     if (end - p < 24)
@@ -189,23 +115,23 @@ OSTRAK_DIARY_READ_INLINE bool ReadBaseLevel(const char*& p, const char* end, Ost
     return true;
 }
 
-OSTRAK_DIARY_READ_INLINE bool ReadNoOwnLevel(const char*&, const char*, OstrakDiaryEntry&) { return true; }
+OSTRAK_READ_INLINE bool ReadNoOwnLevel(const char*&, const char*, OstrakDiaryEntry&) { return true; }
 
-OSTRAK_DIARY_READ_INLINE bool ReadPlainTextLevel(const char*& p, const char* end, OstrakDiaryEntry& entry)
+OSTRAK_READ_INLINE bool ReadPlainTextLevel(const char*& p, const char* end, OstrakDiaryEntry& entry)
 {
     auto& e = static_cast<OstrakDiaryEntryPlainText&>(entry);
     e.ShowTexts = true;  // not saved
     return ReadName(p, end, e.Title) && ReadName(p, end, e.Description);
 }
 
-OSTRAK_DIARY_READ_INLINE bool ReadReturnedFromScavengeLevel(const char*& p, const char* end, OstrakDiaryEntry& entry)
+OSTRAK_READ_INLINE bool ReadReturnedFromScavengeLevel(const char*& p, const char* end, OstrakDiaryEntry& entry)
 {
     return ReadItems(p, end, static_cast<OstrakDiaryEntryReturnedFromScavenge&>(entry).Items);
 }
 
 // The levels that hold one name, by the member that holds it.
 template <class C, NameString C::*Member>
-OSTRAK_DIARY_READ_INLINE bool ReadNameLevel(const char*& p, const char* end, OstrakDiaryEntry& entry)
+OSTRAK_READ_INLINE bool ReadNameLevel(const char*& p, const char* end, OstrakDiaryEntry& entry)
 {
     return ReadName(p, end, static_cast<C&>(entry).*Member);
 }

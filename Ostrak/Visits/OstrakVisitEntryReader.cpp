@@ -10,11 +10,13 @@
 #include "Core/RTTIPropertyManager.h"
 #include "Core/RTTIPropertyObjects.h"
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
+#include "Ostrak/Visits/OstrakSavedEntryReading.h"
 #include "Ostrak/Visits/OstrakVisitsSystemEntries.h"
 
 namespace
 {
 using OstrakVisitEntryReader::NotRead;
+using namespace OstrakSavedEntryReading;
 
 const uint32_t kVersionMarker = 0xDEADD00Du;
 // The class versions the readers were written for.
@@ -22,14 +24,8 @@ const uint32_t kEntryVersion = 4;
 const uint32_t kDemandItemsVersion = 2;
 const uint32_t kJoiningDwellerVersion = 2;
 const uint32_t kVisitVersion = 3;
-// The shortest saved item: an empty name and two numbers.
-const uint32_t kLeastItemBytes = 9;
 
 static_assert(sizeof(Vector) == 16, "a vector is saved as its four floats");
-
-// The readers of single values are taken into the level readers, so that
-// the read position stays in a register.
-#define OSTRAK_READ_INLINE inline __attribute__((always_inline))
 
 // ---------------------------------------------------------------------------
 // The description each reader was written for
@@ -140,63 +136,6 @@ bool BaseLevelAsExpected()
 // Bounded reading: each call checks what remains, reads, and moves p on;
 // false (p anywhere) when the bytes do not hold what it reads.
 
-OSTRAK_READ_INLINE bool ReadWord(const char*& p, const char* end, void* to)
-{
-    if (end - p < 4)
-        return false;
-    std::memcpy(to, p, 4);
-    p += 4;
-    return true;
-}
-
-OSTRAK_READ_INLINE bool ReadFlag(const char*& p, const char* end, bool& to)
-{
-    if (p >= end)
-        return false;
-    to = *p++ != 0;
-    return true;
-}
-
-// A name that is not the one held: interned (or refused) by the reflection's
-// reading of names. The position after it, or null. It takes the position
-// by value: a read position whose address reached a call that is not
-// inlined would live in memory in every level reader.
-__attribute__((noinline)) const char* ReadOtherName(const char* p, const char* end, NameString& name)
-{
-    const uint32_t used = RTTINameStringTraits::ReadBinary(p, end, name);
-    return used == RTTI_READ_FAILED ? nullptr : p + used;
-}
-
-OSTRAK_READ_INLINE bool ReadName(const char*& p, const char* end, NameString& name)
-{
-    if (p >= end)
-        return false;
-    if (*p == 0)
-    {
-        if (!name.IsEmpty())
-            name = NameString::Null;
-        ++p;
-        return true;
-    }
-    // Over the same name (a save read again) it keeps its entry.
-    if (const char* held = name.GetText())
-    {
-        const char* text = p + 1;
-        const size_t length = static_cast<size_t>(name.GetLength());
-        if (static_cast<size_t>(end - text) > length && text[length] == 0 &&
-            RTTIObjectIO::SameBytes(held, text, length))
-        {
-            p = text + length + 1;
-            return true;
-        }
-    }
-    const char* next = ReadOtherName(p, end, name);
-    if (!next)
-        return false;
-    p = next;
-    return true;
-}
-
 // Whether 16 bytes remain at p and are all zero.
 OSTRAK_READ_INLINE bool AllZero16(const char* p, const char* end)
 {
@@ -220,18 +159,6 @@ OSTRAK_READ_INLINE bool ReadVersion(const char*& p, const char* end, uint32_t ve
     return true;
 }
 
-// A list's count, when the rest holds that many elements of `least` bytes.
-OSTRAK_READ_INLINE bool ReadCount(const char*& p, const char* end, uint32_t least, int& count)
-{
-    uint32_t stored = 0;
-    if (!ReadWord(p, end, &stored))
-        return false;
-    if (stored > 0x7FFFFFFFu || static_cast<uint64_t>(stored) * least > static_cast<uint64_t>(end - p))
-        return false;
-    count = static_cast<int>(stored);
-    return true;
-}
-
 // Lists are read over the elements they hold: names equal to the saved ones
 // stay, and the storage stays.
 OSTRAK_READ_INLINE bool ReadNames(const char*& p, const char* end, DynArray<NameString>& names)
@@ -243,19 +170,6 @@ OSTRAK_READ_INLINE bool ReadNames(const char*& p, const char* end, DynArray<Name
         names.Resize(count);
     for (NameString& name : names)
         if (!ReadName(p, end, name))
-            return false;
-    return true;
-}
-
-OSTRAK_READ_INLINE bool ReadItems(const char*& p, const char* end, DynArray<OstrakSimpleItemListEntry>& items)
-{
-    int count = 0;
-    if (!ReadCount(p, end, kLeastItemBytes, count))
-        return false;
-    if (count != items.Size())
-        items.Resize(count);
-    for (OstrakSimpleItemListEntry& item : items)
-        if (!ReadName(p, end, item.Name) || !ReadWord(p, end, &item.Index) || !ReadWord(p, end, &item.Count))
             return false;
     return true;
 }
