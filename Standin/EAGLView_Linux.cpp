@@ -24,3 +24,5 @@ uint32_t EAGLView::GetFramebuffer() { return EAGLViewStandin::GetFramebuffer(); 
 uint32_t EAGLView::GetColorRenderbuffer() { return EAGLViewStandin::GetColorRenderbuffer(); }
 
 bool EAGLView::PresentRenderbuffer() { return EAGLViewStandin::PresentRenderbuffer(); }
+
+bool EAGLView::IsFrameSeen() { return EAGLViewStandin::IsFrameSeen(); }

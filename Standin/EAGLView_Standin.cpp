@@ -21,7 +21,14 @@ std::atomic<uint32_t> gDrawableWidth{0};
 std::atomic<uint32_t> gDrawableHeight{0};
 std::atomic<bool> gStencilEnabled{true};
 std::atomic<bool> gCaptureEnabled{false};
+std::atomic<bool> gUnseenFramesDrawn{true};
+// Context thread: whether the device was told to draw the frame it presents
+// next (until that present). A recording that begins between a frame's
+// start and its present waits for the next frame rather than take one not
+// drawn.
+bool gFrameDrawn = true;
 std::atomic<uint32_t> gPresentedFrames{0};
+std::atomic<uint32_t> gDrawnFrames{0};
 
 // Context thread only.
 GLuint gFramebuffer = 0;
@@ -191,12 +198,15 @@ bool EAGLViewStandin::PresentRenderbuffer()
         width = surfaceWidth;
         height = surfaceHeight;
     }
-    if (gCaptureEnabled.load())
+    if (gCaptureEnabled.load() && gFrameDrawn)
         CaptureFrame(width, height);
-    if (ScreenRecorderStandin::IsCapturingFrames() && width && height)
+    if (ScreenRecorderStandin::IsCapturingFrames() && gFrameDrawn && width && height)
         RecordFrame(width, height);
     if (gPresentHook)
         gPresentHook(gFramebuffer, width, height, gPresentHookUser);
+    if (gFrameDrawn)
+        gDrawnFrames.fetch_add(1);
+    gFrameDrawn = true;
     if (windowed && !EGLContextStandin::SwapBuffers())
         return false;
     gPresentedFrames.fetch_add(1);
@@ -205,6 +215,8 @@ bool EAGLViewStandin::PresentRenderbuffer()
 
 uint32_t EAGLViewStandin::GetPresentedFrameCount() { return gPresentedFrames.load(); }
 
+uint32_t EAGLViewStandin::GetDrawnFrameCount() { return gDrawnFrames.load(); }
+
 void EAGLViewStandin::SetPresentHook(PresentHook hook, void* user)
 {
     gPresentHook = hook;
@@ -212,6 +224,15 @@ void EAGLViewStandin::SetPresentHook(PresentHook hook, void* user)
 }
 
 void EAGLViewStandin::SetFrameCaptureEnabled(bool enabled) { gCaptureEnabled.store(enabled); }
+
+void EAGLViewStandin::SetUnseenFramesDrawn(bool drawn) { gUnseenFramesDrawn.store(drawn); }
+
+bool EAGLViewStandin::IsFrameSeen()
+{
+    gFrameDrawn = gUnseenFramesDrawn.load() || gCaptureEnabled.load() || EGLContextStandin::HasWindowSurface() ||
+                  ScreenRecorderStandin::IsCapturingFrames();
+    return gFrameDrawn;
+}
 
 bool EAGLViewStandin::CopyLastFrame(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height)
 {

@@ -46,6 +46,9 @@ public:
     // present hook. False when there is no framebuffer.
     static bool PresentRenderbuffer();
     static uint32_t GetPresentedFrameCount();
+    // The presented frames that were drawn into the view (the OpenGL ES
+    // view: the unseen ones are not).
+    static uint32_t GetDrawnFrameCount();
 
     // Called on the context thread at every present, with the view's
     // framebuffer bound and its contents still intact.
@@ -63,6 +66,14 @@ public:
     static bool WriteLastFramePng(const char* path);
     // Forgets the captured frame.
     static void ClearLastFrame();
+    // With drawing of unseen frames off (on at start), an offscreen view's
+    // frame that is neither captured nor recorded is not drawn into the
+    // view: a headless run then pays for drawing only the frames it reads
+    // back. A window's frames are always drawn.
+    static void SetUnseenFramesDrawn(bool drawn);
+    // Context thread, at the start of a frame: whether it is to be drawn into
+    // the view. The answer holds for the frame's present.
+    static bool IsFrameSeen();
 
     // The view's Metal side, before the renderer starts: logs "Metal API
     // supported - creating device", creates the system's default Metal device

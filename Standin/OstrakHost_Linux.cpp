@@ -1272,6 +1272,10 @@ int main(int argc, char** argv)
         BrenilRenderer::SetDeviceFactory([]() -> RenderingDeviceBase* { return new RenderingDeviceOpenGLESiOS(); });
         EAGLViewStandin::SetFrameCaptureEnabled(!options.Screenshot.empty() ||
                                                 (!options.ScreenshotDirectory.empty() && options.ScreenshotEvery == 1));
+        // Without a window nobody sees a frame that is not written or
+        // recorded: those are the only frames drawn into the view (the
+        // rest of each frame, offscreen passes included, runs as ever).
+        EAGLViewStandin::SetUnseenFramesDrawn(false);
     }
     const bool metal = options.Device == "metal";
     // Making the drawing context loads Mesa's rasteriser with LLVM, about
@@ -1746,8 +1750,9 @@ int main(int argc, char** argv)
     if (!options.ScreenshotDirectory.empty())
     {
         EAGLViewStandin::SetPresentHook(nullptr, nullptr);
-        std::fprintf(stderr, "Ostrak: every %u. frame written to %s (%u presented)\n", frameWriter.Every,
-                     options.ScreenshotDirectory.c_str(), frameWriter.Presented);
+        std::fprintf(stderr, "Ostrak: every %u. frame written to %s (%u presented, %u drawn)\n", frameWriter.Every,
+                     options.ScreenshotDirectory.c_str(), frameWriter.Presented,
+                     gles ? EAGLViewStandin::GetDrawnFrameCount() : frameWriter.Presented);
     }
     bool screenshotWritten = frameWriter.Failed == 0 && !launchFramesFailed;
     if (!options.Screenshot.empty())

@@ -78,6 +78,10 @@ public:
     static uint32_t GetColorRenderbuffer();
     // Presents the colour renderbuffer; false without a framebuffer.
     static bool PresentRenderbuffer();
+    // Whether the frame about to be drawn reaches a screen, a capture or a
+    // recording. A device's screen always shows it; an offscreen view that
+    // reads back only some of its frames does not need the rest drawn.
+    static bool IsFrameSeen();
 
 private:
     void StopObservingCloudStore();

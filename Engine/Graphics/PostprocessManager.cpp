@@ -626,7 +626,9 @@ void PostprocessManager::Run(uint32_t flags)
 void PostprocessManager::RunMobile(uint32_t flags)
 {
     RenderingDeviceBase* device = Device();
-    const bool refresh = BlurRefreshRequested || BlurRefreshContinuous;
+    // A refresh asked for in the middle of a frame nobody sees, whose scene
+    // was not drawn, waits for the next frame, which is drawn in full for it.
+    const bool refresh = IsBlurRefreshDue() && !device->IsFrameUnseen();
     UpdateCameraInverse();
     const ScreenLayout& layout = gBrenilRenderer.GetCurrentScreenLayout();
     // The Metal device has no outline targets (passes 3 and 14): a

@@ -90,6 +90,8 @@ public:
     void EnableBlurredImageRefreshing(bool on);
 
     // ---- Render thread.
+    // Whether the next postprocess run refreshes the blurred image.
+    bool IsBlurRefreshDue() const { return BlurRefreshRequested || BlurRefreshContinuous; }
     static void OnRenderCall(BrenilRenderer* renderer, uint32_t argument, RenderTaskStream& stream);
     // Render tasks 3 and 4; nothing happens while the chain is not loaded.
     void CreateDeviceStates();

@@ -385,6 +385,15 @@ public:
     virtual void SetStencilReference(uint32_t value) { (void)value; }
     virtual void BeginFrame(DeviceRenderTarget* target);
     virtual void EndFrame() {}
+    // Render thread, before a frame is begun: whether anyone sees the frame
+    // (a screen, a capture, a recording). A device's screen shows them all.
+    virtual bool IsFrameSeen() { return true; }
+    // A frame marked unseen draws nothing into the view, nor into the
+    // targets the frame fills and uses up itself; what is kept from frame to
+    // frame (the blur image, render-to-texture targets) is drawn as ever.
+    // The mark holds until the frame is presented.
+    void SetFrameUnseen(bool unseen) { FrameUnseen = unseen; }
+    bool IsFrameUnseen() const { return FrameUnseen; }
     virtual void DiscardDepthStencil() {}
     virtual void BeginPass(uint32_t pass, const float clearColor[4], uint32_t index) { (void)pass, (void)clearColor, (void)index; }
     virtual void EndPass(uint32_t pass) { (void)pass; }
@@ -556,6 +565,7 @@ public:
     uint32_t FrameDrawCallCount = 0;
 
 protected:
+    bool FrameUnseen = false;
     struct BoundTexture
     {
         DeviceTexture* Texture;

@@ -390,7 +390,7 @@ void RenderingDeviceOpenGLBase::DrawPrimitive(uint32_t primitiveType, uint32_t s
     const uint32_t count = GetPrimitiveVertexCount(primitiveType, primitiveCount);
     if (count == 0 && GetPrimitiveVertexCount(primitiveType, 1) == 0)
         BR_ASSERT(false);
-    if (count)
+    if (count && !SkipsDrawing())
         GL::DrawArrays(primitiveType, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
 }
 
@@ -405,7 +405,8 @@ void RenderingDeviceOpenGLBase::DrawIndexedPrimitive(uint32_t primitiveType, uin
     if (count == 0 && GetPrimitiveVertexCount(primitiveType, 1) == 0)
         BR_ASSERT(false);
     // Without an index buffer the indices are an address: never read from none.
-    if (!count || !BR_CHECK((CurrentIndexBufferName || CurrentIndexData) && "Indexed draw without indices"))
+    if (!count || !BR_CHECK((CurrentIndexBufferName || CurrentIndexData) && "Indexed draw without indices") ||
+        SkipsDrawing())
         return;
     GL::DrawElements(primitiveType, static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
                      reinterpret_cast<const void*>(CurrentIndexData + 2u * static_cast<uintptr_t>(startIndex)));

@@ -435,6 +435,19 @@ void RenderingDeviceOpenGLES::DiscardBuffers(bool color, bool depth, bool stenci
 
 void RenderingDeviceOpenGLES::DiscardDepthStencil() { DiscardBuffers(false, true, true); }
 
+bool RenderingDeviceOpenGLES::IsFrameOwnFramebuffer(uint32_t name)
+{
+    if (name == GetDefaultFramebuffer())
+        return true;
+    if (!name)
+        return false;
+    for (uint32_t frameBuffer : {PreFSEFrameBuffer, PostFSEFrameBuffer, OutlineFrameBuffer, GlowFrameBuffers[0],
+                                 GlowFrameBuffers[1]})
+        if (frameBuffer == name)
+            return true;
+    return false;
+}
+
 void RenderingDeviceOpenGLES::ClearBuffers(const float clearColor[4], bool color, bool depth, bool stencil)
 {
     SetDepthTest(false);
@@ -442,7 +455,9 @@ void RenderingDeviceOpenGLES::ClearBuffers(const float clearColor[4], bool color
     SetStencilWriteMask(0xFFFFFFFFu);
     SetDepthWriteMask(true);
     SetClearValues(clearColor, 1.0f, 0);
-    GL::Clear((color ? GL_COLOR_BUFFER_BIT : 0u) | (depth ? GL_DEPTH_BUFFER_BIT : 0u) | (stencil ? GL_STENCIL_BUFFER_BIT : 0u));
+    if (!SkipsDrawing())
+        GL::Clear((color ? GL_COLOR_BUFFER_BIT : 0u) | (depth ? GL_DEPTH_BUFFER_BIT : 0u) |
+                  (stencil ? GL_STENCIL_BUFFER_BIT : 0u));
     // The clear turned every write on: the current states get their own
     // depth, stencil and colour writes back.
     ApplyDepthStencilState();

@@ -92,6 +92,10 @@ public:
     uint32_t StencilRenderBuffer = 0;
 
 protected:
+    // The view and the targets a frame clears before it fills them and
+    // reads within itself; not the blur targets, whose image the UI shows in
+    // later frames, nor the fake shadows.
+    bool IsFrameOwnFramebuffer(uint32_t name) override;
     // Attaches the shared depth (and stencil) buffer to the bound framebuffer,
     // allocating it at the given size the first time.
     void AttachDepthBuffer(uint32_t width, uint32_t height, uint32_t numSamples);

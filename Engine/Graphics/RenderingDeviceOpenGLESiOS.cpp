@@ -46,6 +46,8 @@ void RenderingDeviceOpenGLESiOS::SetDisplayMode(uint32_t flag, uint32_t width, u
 
 uint32_t RenderingDeviceOpenGLESiOS::GetDefaultFramebuffer() { return EAGLView::GetFramebuffer(); }
 
+bool RenderingDeviceOpenGLESiOS::IsFrameSeen() { return EAGLView::IsFrameSeen(); }
+
 void RenderingDeviceOpenGLESiOS::BeginPass(uint32_t pass, const float clearColor[4], uint32_t index)
 {
     if (BR_CHECK(pass<_countof(PassNames)))

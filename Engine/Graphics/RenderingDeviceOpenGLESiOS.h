@@ -33,6 +33,8 @@ public:
     void SetDisplayMode(uint32_t flag, uint32_t width, uint32_t height, uint32_t extra) override;
     bool UsesMultisampling() override { return false; }
     uint32_t GetDefaultFramebuffer() override;
+    // Whether the view shows, captures or records the next frame.
+    bool IsFrameSeen() override;
     // Pushes the pass's group marker, then sets the pass up.
     void BeginPass(uint32_t pass, const float clearColor[4], uint32_t index) override;
     void EndPass(uint32_t pass) override;

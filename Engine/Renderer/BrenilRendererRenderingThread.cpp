@@ -92,6 +92,8 @@ void BrenilRenderer::ExecutePresent(RenderTaskStream& stream)
     gProfiler.StopTimer(PROFILE_GPUSYNC, PROFILERTHREAD_RENDER);
     if (!presented)
         PresentFailed.store(true, std::memory_order_release);
+    if (Device)
+        Device->SetFrameUnseen(false);
     gProfiler.StopTimer(PROFILE_D3DPRESENT, PROFILERTHREAD_RENDER);
 
     PreviousPresentEnd = Now();
@@ -134,6 +136,8 @@ void BrenilRenderer::RenderLoadingScreenFrame()
     gProfiler.StopTimer(PROFILE_GPUSYNC, PROFILERTHREAD_RENDER);
     if (!presented)
         PresentFailed.store(true, std::memory_order_release);
+    if (Device)
+        Device->SetFrameUnseen(false);
     LoadingScreenFrameCounter.fetch_add(1, std::memory_order_acq_rel);
 }
 

@@ -258,6 +258,10 @@ void BrenilRenderer::BeginSceneNow(DeviceRenderTargetHandle target, bool direct)
         AmbientRenderFlags = State.RenderFlags;
         RefreshAmbientCube(State.RenderFlags, false);
     }
+    // A frame nobody sees is not drawn into the view or the targets it uses
+    // up itself; one that refreshes the kept blur image is drawn in full.
+    if (!target)
+        Device->SetFrameUnseen(!gPostprocessManager.IsBlurRefreshDue() && !Device->IsFrameSeen());
     Device->BeginFrame(static_cast<DeviceRenderTarget*>(const_cast<void*>(target)));
     if (GetHooks().MakeContextCurrent)
         GetHooks().MakeContextCurrent();

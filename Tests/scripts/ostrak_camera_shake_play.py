@@ -19,6 +19,12 @@ day-end question's dark overlay fades over the first frames of the shake,
 the more of them the slower a loaded machine draws); among the 20
 frames written 60 to 40 frames before it (the day-end question shown over
 a still scene) no pair does.
+
+A second run of the same play writes every 7th frame only, and draws only
+those (its closing line counts the frames drawn): each frame it writes is
+the frame of that number the first run wrote, within 2 per channel. The
+play shows the first morning's story intro over the blurred shelter, whose
+blur is refreshed in frames not drawn, the day-end question and the shake.
 """
 import glob
 import os
@@ -99,29 +105,78 @@ def shifted_pairs(shots, first, last):
                if pictures[n] is not None and pictures[n + 1] is not None and shifted(pictures[n], pictures[n + 1]))
 
 
-def main():
-    ostrak, sample, work = sys.argv[1:4]
-    os.makedirs(work, exist_ok=True)
-    shots = os.path.join(work, "shots")
+def play(ostrak, sample, work, name, every):
+    """Plays CameraShake.play writing every EVERY-th frame into WORK/NAME;
+    returns the exit status and the log (kept as WORK/NAME.log)."""
+    shots = os.path.join(work, name)
     os.makedirs(shots, exist_ok=True)
     for old in glob.glob(os.path.join(shots, "frame-*.png")):
         os.remove(old)
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"),
-               "--documents", os.path.join(work, "documents"), "--new-game", "SampleScenario",
+               "--documents", os.path.join(work, "documents-" + name), "--new-game", "SampleScenario",
                "--play", os.path.join(sample, "play", "CameraShake.play"), "--uncapped", "--frames", "20000",
-               "--size", "%dx%d" % SIZE, "--screenshots", shots, "--every", "1"]
+               "--size", "%dx%d" % SIZE, "--screenshots", shots, "--every", str(every)]
     env = dict(os.environ, ALSOFT_DRIVERS="null")
     for variable in list(env):
         if variable.startswith("OSTRAK_"):
             del env[variable]
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
-    with open(os.path.join(work, "camera-shake.log"), "w") as f:
+    with open(os.path.join(work, name + ".log"), "w") as f:
         f.write(log)
+    return done.returncode, log
+
+
+def largest_difference(path_a, path_b):
+    """The largest difference of a channel between two frames, None when
+    their sizes differ or one cannot be read."""
+    try:
+        width_a, height_a, rows_a = png_reader.read(path_a)
+        width_b, height_b, rows_b = png_reader.read(path_b)
+    except (OSError, ValueError):
+        return None
+    if (width_a, height_a) != (width_b, height_b):
+        return None
+    return max(max(abs(a - b) for a, b in zip(row_a, row_b)) for row_a, row_b in zip(rows_a, rows_b))
+
+
+def sparse_run_problems(ostrak, sample, work, shots):
+    """The second run, writing every 7th frame: its frames against the first
+    run's, and the count of frames it drew."""
+    every = 7
+    returncode, log = play(ostrak, sample, work, "sparse", every)
+    problems = ["the sparse run: " + fault for fault in log_faults(log.splitlines())]
+    if returncode != 0:
+        problems.append("the sparse run's exit code %d" % returncode)
+    counts = re.search(r"frame written to .* \((\d+) presented, (\d+) drawn\)", log)
+    if not counts:
+        problems.append("the sparse run names no count of frames drawn")
+    elif int(counts.group(2)) * 3 > int(counts.group(1)):
+        problems.append("the sparse run drew %s of its %s frames" % (counts.group(2), counts.group(1)))
+    written = sorted(glob.glob(os.path.join(work, "sparse", "frame-*.png")))
+    if len(written) < 20:
+        problems.append("the sparse run wrote %d frames" % len(written))
+    unlike = []
+    for path in written:
+        name = os.path.basename(path)
+        difference = largest_difference(path, os.path.join(shots, name))
+        if difference is None or difference > 2:
+            unlike.append("%s (%s)" % (name, "unreadable or missing" if difference is None else difference))
+    if unlike:
+        problems.append("%d of the sparse run's %d frames differ from the first run's: %s" %
+                        (len(unlike), len(written), ", ".join(unlike[:8])))
+    return problems
+
+
+def main():
+    ostrak, sample, work = sys.argv[1:4]
+    os.makedirs(work, exist_ok=True)
+    shots = os.path.join(work, "shots")
+    returncode, log = play(ostrak, sample, work, "shots", 1)
 
     problems = log_faults(log.splitlines())
-    if done.returncode != 0:
-        problems.append("exit code %d" % done.returncode)
+    if returncode != 0:
+        problems.append("exit code %d" % returncode)
     shakes = log.count("Camera shake: day end")
     if shakes != 1:
         problems.append("%d shake line(s), 1 expected" % shakes)
@@ -150,7 +205,12 @@ def main():
         print("camera shake play: " + "; ".join(problems) + " (log in %s)" % work)
         print(log[-3000:])
         return 1
-    print("camera shake play: one shake at the day's end, the scene moved as a whole, no script error")
+    problems = sparse_run_problems(ostrak, sample, work, shots)
+    if problems:
+        print("camera shake play: " + "; ".join(problems) + " (logs in %s)" % work)
+        return 1
+    print("camera shake play: one shake at the day's end, the scene moved as a whole, no script error; "
+          "the frames a run draws only to write them are the frames every frame drawn gives")
     return 0
 
 

@@ -635,3 +635,48 @@ TEST(OpenGLESDeviceWithoutViewTest, ARefusedPresentIsLoggedAndStillAnswersTrue)
     EXPECT_NE(text.find("Cannot present render buffer"), std::string::npos) << text;
     device.Close();
 }
+
+// A headless view that draws only the frames it reads back: an unseen frame
+// draws nothing into the view or the targets the frame fills and uses up
+// itself, but still into the blur targets, whose image later frames show;
+// a captured frame is seen and drawn whole.
+TEST_F(OpenGLESViewDeviceTest, AnUnseenFrameDrawsOnlyIntoTheTargetsKeptFromFrameToFrame)
+{
+    CreateTargets(Settings(true, true, false));
+    EAGLViewStandin::SetUnseenFramesDrawn(false);
+    struct PassCase
+    {
+        uint32_t Pass;
+        const char* Target;
+        bool KeptFromFrameToFrame;
+    };
+    const PassCase cases[] = {{2, "scene", false},  {4, "view", false},  {6, "post-effect", false},
+                              {8, "glow", false},   {9, "glow 2", false}, {11, "blur", true},
+                              {12, "blur 2", true}};
+    const float clearColor[4] = {0, 0, 0, 0};
+    for (bool captured : {false, true})
+    {
+        EAGLViewStandin::SetFrameCaptureEnabled(captured);
+        EXPECT_EQ(Device->IsFrameSeen(), captured);
+        Device->SetFrameUnseen(!Device->IsFrameSeen());
+        Device->BeginFrame(nullptr);
+        for (const PassCase& c : cases)
+        {
+            GL::ResetCallCounts();
+            Device->BeginPass(c.Pass, clearColor, 0);
+            Device->DrawPrimitive(PRIMITIVE_TRIANGLES, 0, 1);  // no program: draws nothing either way
+            Device->EndPass(c.Pass);
+            const uint32_t expected = captured || c.KeptFromFrameToFrame ? 1u : 0u;
+            EXPECT_EQ(GL::GetCallCount(GL::FUNCTION_Clear), expected)
+                << "pass " << c.Pass << " into the " << c.Target << " target, " << (captured ? "captured" : "unseen");
+            EXPECT_EQ(GL::GetCallCount(GL::FUNCTION_DrawArrays), expected)
+                << "pass " << c.Pass << " into the " << c.Target << " target, " << (captured ? "captured" : "unseen");
+        }
+        const uint32_t drawn = EAGLViewStandin::GetDrawnFrameCount();
+        EXPECT_TRUE(Device->Present(0));
+        Device->SetFrameUnseen(false);
+        EXPECT_EQ(EAGLViewStandin::GetDrawnFrameCount(), drawn + (captured ? 1u : 0u));
+    }
+    EAGLViewStandin::SetUnseenFramesDrawn(true);
+    EXPECT_TRUE(Device->IsFrameSeen()) << "a view that draws every frame";
+}
