@@ -143,6 +143,8 @@ public:
     // never showed (`failure` says which line and why).
     bool Poll(double now, uint32_t frames, std::vector<PlatformEvent>& out);
     bool IsDone() const { return Next >= Events.size(); }
+    // Whether the script's last event is the one it is at (or it is done).
+    bool IsOnLastStep() const { return Next + 1 >= Events.size(); }
     const std::string& GetFailure() const { return Failure; }
 
 private:

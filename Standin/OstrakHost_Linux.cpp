@@ -616,6 +616,9 @@ struct FrameWriter
     // lockstep: the frames the close presents come at the machine's pace, as
     // many as it draws, and are not written.
     std::atomic<bool> Closed{false};
+    // Set when --screenshot's last frame may come next: every frame is read
+    // back from then on.
+    std::atomic<bool> CaptureToEnd{false};
 };
 
 void WriteEveryNthFrame(uint32_t framebuffer, uint32_t width, uint32_t height, void* user)
@@ -635,7 +638,8 @@ void WriteEveryNthFrame(uint32_t framebuffer, uint32_t width, uint32_t height, v
             GameConsole::Print(1, 4, "Ostrak: frame %u written", writer.Presented);
     }
     if (!writer.CaptureAll)
-        EAGLViewStandin::SetFrameCaptureEnabled((writer.Presented + 1) % writer.Every == 0);
+        EAGLViewStandin::SetFrameCaptureEnabled(writer.CaptureToEnd.load(std::memory_order_acquire) ||
+                                                (writer.Presented + 1) % writer.Every == 0);
 }
 
 std::string Absolute(const std::string& path)
@@ -1261,6 +1265,11 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // --screenshot writes the last frame presented; on a played run's game
+    // clock the last frame played in lockstep, which only the script's last
+    // step can bring: the frames are read back from that step on, not from
+    // the start (so that the frames before it need not be drawn).
+    const bool screenshotAtEnd = !options.Screenshot.empty() && !options.Play.empty() && options.Clock != 0;
     // The view and the device the engine start-up will pick up.
     const bool gles = options.Device == "gles" || (options.Device == "auto" && EGLContextStandin::IsAvailable());
     if (gles)
@@ -1270,7 +1279,7 @@ int main(int argc, char** argv)
         hooks.GetDrawableSize = EAGLViewStandin::GetDrawableSize;
         BrenilRenderer::SetHooks(hooks);
         BrenilRenderer::SetDeviceFactory([]() -> RenderingDeviceBase* { return new RenderingDeviceOpenGLESiOS(); });
-        EAGLViewStandin::SetFrameCaptureEnabled(!options.Screenshot.empty() ||
+        EAGLViewStandin::SetFrameCaptureEnabled((!options.Screenshot.empty() && !screenshotAtEnd) ||
                                                 (!options.ScreenshotDirectory.empty() && options.ScreenshotEvery == 1));
         // Without a window nobody sees a frame that is not written or
         // recorded: those are the only frames drawn into the view (the
@@ -1301,7 +1310,7 @@ int main(int argc, char** argv)
         hooks.GetDrawableSize = GetMetalDrawableSize;
         BrenilRenderer::SetHooks(hooks);
         BrenilRenderer::SetDeviceFactory(nullptr);
-        EAGLViewStandin::SetFrameCaptureEnabled(!options.Screenshot.empty() ||
+        EAGLViewStandin::SetFrameCaptureEnabled((!options.Screenshot.empty() && !screenshotAtEnd) ||
                                                 (!options.ScreenshotDirectory.empty() && options.ScreenshotEvery == 1));
     }
     else if (!gles && (!options.Screenshot.empty() || !options.ScreenshotDirectory.empty()))
@@ -1314,7 +1323,7 @@ int main(int argc, char** argv)
     {
         frameWriter.Directory = options.ScreenshotDirectory;
         frameWriter.Every = static_cast<uint32_t>(options.ScreenshotEvery);
-        frameWriter.CaptureAll = !options.Screenshot.empty();
+        frameWriter.CaptureAll = !options.Screenshot.empty() && !screenshotAtEnd;
         EAGLViewStandin::SetPresentHook(WriteEveryNthFrame, &frameWriter);
         // The Metal stand-in draws on its GPU thread, frames after the game
         // made them: the frames written wait for it, so that each one's line
@@ -1619,6 +1628,11 @@ int main(int argc, char** argv)
                 appDelegate.HandleEvent(heldEvents.front());
                 heldEvents.pop_front();
             }
+        }
+        if (screenshotAtEnd && atGate && player.IsOnLastStep() && !frameWriter.CaptureToEnd.load())
+        {
+            frameWriter.CaptureToEnd.store(true, std::memory_order_release);
+            EAGLViewStandin::SetFrameCaptureEnabled(true);
         }
         if (playing && !throughReported && player.IsDone() && heldEvents.empty())
         {
