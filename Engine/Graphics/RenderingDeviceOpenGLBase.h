@@ -258,7 +258,10 @@ protected:
     // Whether the bound framebuffer is one a frame fills and uses up itself
     // (the view's, the effect chain's): an unseen frame draws nothing there.
     virtual bool IsFrameOwnFramebuffer(uint32_t name) { (void)name; return false; }
-    bool SkipsDrawing() { return FrameUnseen && Context.FrameBuffer != UNKNOWN_STATE && IsFrameOwnFramebuffer(Context.FrameBuffer); }
+    bool SkipsDrawing()
+    {
+        return FrameUnseen && Context.FrameBuffer != UNKNOWN_STATE && IsFrameOwnFramebuffer(Context.FrameBuffer);
+    }
     int32_t CurrentCullMode = -1;
     int32_t CurrentBlendMode = -1;
     uint32_t CurrentStencilReference = 0;
