@@ -22,11 +22,12 @@ std::atomic<uint32_t> gDrawableHeight{0};
 std::atomic<bool> gStencilEnabled{true};
 std::atomic<bool> gCaptureEnabled{false};
 std::atomic<bool> gUnseenFramesDrawn{true};
-// Context thread: whether the device was told to draw the frame it presents
-// next (until that present). A recording that begins between a frame's
-// start and its present waits for the next frame rather than take one not
-// drawn.
-bool gFrameDrawn = true;
+// Whether the view shows Metal drawables (CreateMetalLayer).
+std::atomic<bool> gMetalLayerShown{false};
+// Whether the device was told to draw the frame it presents next (until
+// that present). A recording that begins between a frame's start and its
+// present waits for the next frame rather than take one not drawn.
+std::atomic<bool> gFrameDrawn{true};
 std::atomic<uint32_t> gPresentedFrames{0};
 std::atomic<uint32_t> gDrawnFrames{0};
 
@@ -198,15 +199,15 @@ bool EAGLViewStandin::PresentRenderbuffer()
         width = surfaceWidth;
         height = surfaceHeight;
     }
-    if (gCaptureEnabled.load() && gFrameDrawn)
+    const bool drawn = gFrameDrawn.exchange(true);
+    if (gCaptureEnabled.load() && drawn)
         CaptureFrame(width, height);
-    if (ScreenRecorderStandin::IsCapturingFrames() && gFrameDrawn && width && height)
+    if (ScreenRecorderStandin::IsCapturingFrames() && drawn && width && height)
         RecordFrame(width, height);
     if (gPresentHook)
         gPresentHook(gFramebuffer, width, height, gPresentHookUser);
-    if (gFrameDrawn)
+    if (drawn)
         gDrawnFrames.fetch_add(1);
-    gFrameDrawn = true;
     if (windowed && !EGLContextStandin::SwapBuffers())
         return false;
     gPresentedFrames.fetch_add(1);
@@ -229,9 +230,14 @@ void EAGLViewStandin::SetUnseenFramesDrawn(bool drawn) { gUnseenFramesDrawn.stor
 
 bool EAGLViewStandin::IsFrameSeen()
 {
-    gFrameDrawn = gUnseenFramesDrawn.load() || gCaptureEnabled.load() || EGLContextStandin::HasWindowSurface() ||
-                  ScreenRecorderStandin::IsCapturingFrames();
-    return gFrameDrawn;
+    // The Metal stand-in's GPU thread captures a drawable frames after the
+    // device drew it, unless each present waits for it: only then does the
+    // capture asked for now belong to the frame about to be drawn.
+    const bool metalBehind = gMetalLayerShown.load() && MetalStandin::GetPresentsInStep() != 1;
+    const bool seen = gUnseenFramesDrawn.load() || gCaptureEnabled.load() || EGLContextStandin::HasWindowSurface() ||
+                      ScreenRecorderStandin::IsCapturingFrames() || metalBehind;
+    gFrameDrawn.store(seen);
+    return seen;
 }
 
 bool EAGLViewStandin::CopyLastFrame(std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height)
@@ -276,13 +282,16 @@ namespace
 void PresentMetalDrawable(MetalAPI::Texture* drawable)
 {
     uint32_t width = 0, height = 0;
-    if (ScreenRecorderStandin::IsCapturingFrames())
+    const bool drawn = gFrameDrawn.exchange(true);
+    if (drawn)
+        gDrawnFrames.fetch_add(1);
+    if (ScreenRecorderStandin::IsCapturingFrames() && drawn)
     {
         std::vector<uint8_t> rgba;
         if (MetalStandin::ReadTexturePixels(drawable, rgba, width, height))
             ScreenRecorderStandin::SubmitFrame(rgba.data(), width, height, false);
     }
-    if (gCaptureEnabled.load())
+    if (gCaptureEnabled.load() && drawn)
     {
         std::vector<uint8_t> rgba;
         if (MetalStandin::ReadTexturePixels(drawable, rgba, width, height))
@@ -317,11 +326,13 @@ bool EAGLViewStandin::CreateMetalLayer(uint32_t width, uint32_t height)
     SetDrawableSize(width, height);
     MetalStandin::SetPresentHook(PresentMetalDrawable);
     MetalStandin::SetReplayEnabled(true);
+    gMetalLayerShown.store(true);
     return true;
 }
 
 void EAGLViewStandin::DestroyMetalLayer()
 {
+    gMetalLayerShown.store(false);
     MetalStandin::WaitUntilIdle();
     MetalStandin::SetReplayEnabled(false);
     MetalStandin::SetPresentHook(nullptr);

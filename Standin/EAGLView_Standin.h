@@ -46,8 +46,8 @@ public:
     // present hook. False when there is no framebuffer.
     static bool PresentRenderbuffer();
     static uint32_t GetPresentedFrameCount();
-    // The presented frames that were drawn into the view (the OpenGL ES
-    // view: the unseen ones are not).
+    // The presented frames that were drawn into the view (the unseen ones
+    // are not).
     static uint32_t GetDrawnFrameCount();
 
     // Called on the context thread at every present, with the view's

@@ -913,6 +913,8 @@ void SetPresentsInStep(uint32_t every)
     gPresentsInStep.store(every);
 }
 
+uint32_t GetPresentsInStep() { return gPresentsInStep.load(); }
+
 void SetMissingFunction(const std::string& name)
 {
     std::lock_guard<std::mutex> lock(gSettingsLock);

@@ -110,6 +110,7 @@ void SetDrawablesAvailable(bool available);
 // at start). A frame writer that names its frames in the game's log sets it,
 // so that the line of a written frame stands where its frame was presented.
 void SetPresentsInStep(uint32_t every);
+uint32_t GetPresentsInStep();
 // The default library lacks the function of this name (empty: none lacks).
 void SetMissingFunction(const std::string& name);
 

@@ -1312,6 +1312,8 @@ int main(int argc, char** argv)
         BrenilRenderer::SetDeviceFactory(nullptr);
         EAGLViewStandin::SetFrameCaptureEnabled((!options.Screenshot.empty() && !screenshotAtEnd) ||
                                                 (!options.ScreenshotDirectory.empty() && options.ScreenshotEvery == 1));
+        // As with OpenGL ES, once the GPU thread's presents keep in step.
+        EAGLViewStandin::SetUnseenFramesDrawn(false);
     }
     else if (!gles && (!options.Screenshot.empty() || !options.ScreenshotDirectory.empty()))
     {
@@ -1766,7 +1768,7 @@ int main(int argc, char** argv)
         EAGLViewStandin::SetPresentHook(nullptr, nullptr);
         std::fprintf(stderr, "Ostrak: every %u. frame written to %s (%u presented, %u drawn)\n", frameWriter.Every,
                      options.ScreenshotDirectory.c_str(), frameWriter.Presented,
-                     gles ? EAGLViewStandin::GetDrawnFrameCount() : frameWriter.Presented);
+                     EAGLViewStandin::GetDrawnFrameCount());
     }
     bool screenshotWritten = frameWriter.Failed == 0 && !launchFramesFailed;
     if (!options.Screenshot.empty())

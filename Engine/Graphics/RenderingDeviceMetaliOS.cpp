@@ -7,6 +7,7 @@
 #include "Core/Memory.h"
 #include "Engine/Graphics/MetalRendererState.h"
 #include "Engine/Graphics/ShaderObject.h"
+#include "iPhone/EAGLView.h"
 
 namespace
 {
@@ -260,6 +261,8 @@ void RenderingDeviceMetaliOS::BeginFrame(DeviceRenderTarget* target)
         gMetalRendererState->ActiveDrawable = gMetalLayer->NextDrawable();
 }
 
+bool RenderingDeviceMetaliOS::IsFrameSeen() { return EAGLView::IsFrameSeen(); }
+
 void RenderingDeviceMetaliOS::EndFrame()
 {
     ReleaseAndClear(IndexBuffer);
@@ -285,6 +288,16 @@ void RenderingDeviceMetaliOS::BeginPass(uint32_t pass, const float clearColor[4]
     std::shared_ptr<MetalAPI::Texture> target;
     uint32_t kind = RENDERTARGET_SCENE;
     TextureMetaliOS* inputs[5] = {};
+    // A frame nobody sees encodes nothing into the drawable or the targets
+    // it fills and uses up itself (the scene, the post-effect image, the
+    // glow); the blur passes, whose image later frames show, are encoded,
+    // and 26 and 29 begin no encoder of their own.
+    const bool frameOwnTarget = pass != 11 && pass != 12 && pass != 26 && pass != 29;
+    if (FrameUnseen && frameOwnTarget)
+    {
+        st.FinishEncoding();
+        return;
+    }
     switch (pass)
     {
     case 2:

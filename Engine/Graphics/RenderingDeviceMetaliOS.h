@@ -95,6 +95,8 @@ public:
     void SetStencilReference(uint32_t value) override;
     // Takes the layer's next drawable when none is held.
     void BeginFrame(DeviceRenderTarget* target) override;
+    // Whether the view shows, captures or records the next frame.
+    bool IsFrameSeen() override;
     void EndFrame() override;
     // Commits the previous pass and begins the pass's encoder on its fixed
     // target; passes without a row begin nothing.
