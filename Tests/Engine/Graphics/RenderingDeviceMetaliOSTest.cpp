@@ -373,3 +373,28 @@ TEST_F(RenderingDeviceMetaliOSTest, PresentWithoutADrawableDrawsNothing)
     EXPECT_EQ(MetalStandin::GetPresentedDrawableCount(), presented + 1);
 }
 }  // namespace
+
+// A frame nobody sees encodes no pass into the drawable or the targets the
+// frame fills and uses up itself; the blur passes, whose image later frames
+// show, are encoded as in a seen frame.
+TEST_F(RenderingDeviceMetaliOSTest, AnUnseenFrameEncodesOnlyThePassesIntoTargetsKeptFromFrameToFrame)
+{
+    const struct
+    {
+        uint32_t Pass;
+        bool Kept;
+    } cases[] = {{2, false}, {4, false}, {6, false}, {7, false},  {8, false},
+                 {9, false}, {10, false}, {11, true}, {12, true}, {16, false}};
+    for (bool unseen : {true, false})
+    {
+        Device->SetFrameUnseen(unseen);
+        Device->BeginFrame(nullptr);
+        for (const auto& c : cases)
+        {
+            Device->BeginPass(c.Pass, nullptr, 0);
+            EXPECT_EQ(Executed().size(), !unseen || c.Kept ? 1u : 0u)
+                << "pass " << c.Pass << (unseen ? " of an unseen frame" : " of a seen frame");
+        }
+        Device->SetFrameUnseen(false);
+    }
+}
