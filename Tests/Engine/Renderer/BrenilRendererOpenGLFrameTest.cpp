@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Graphics/OpenGLCalls.h"
+#include "Engine/Graphics/PostprocessManager.h"
 #include "Tests/Engine/Graphics/OpenGLFrameSupport.h"
 #include "Tests/Engine/Graphics/OpenGLTestSupport.h"
 
@@ -234,4 +236,42 @@ TEST_F(BrenilRendererOpenGLFrameTest, FrameSetUpHelpersLeaveTheirGLState)
     EXPECT_EQ(differing, 1) << "only the depth term moves";
     EXPECT_NEAR(biasedExpected.v[2][2] - plainExpected.v[2][2], 10.0f * -0.0002f, 1e-6f);
     OnRenderThread([] { gBrenilRenderer.SetDepthBias(0.0f); });
+}
+
+// A headless view that draws only the frames it reads back: an unseen frame
+// draws nothing into the scene target or the view; one in which the kept
+// blur image is to be refreshed is drawn whole, as is a captured one.
+TEST_F(BrenilRendererOpenGLFrameTest, OnlyTheFramesSeenOrRefreshingTheBlurAreDrawn)
+{
+    EAGLViewStandin::SetUnseenFramesDrawn(false);
+    struct FrameCase
+    {
+        const char* What;
+        bool Captured;
+        bool BlurRefreshing;
+        bool Drawn;
+    };
+    const FrameCase cases[] = {{"an unseen frame", false, false, false},
+                               {"an unseen frame that refreshes the blur", false, true, true},
+                               {"a captured frame", true, false, true}};
+    gBrenilRenderer.SetCamera(Matrix::ONE, Matrix::ONE, Matrix::ONE);
+    for (const FrameCase& c : cases)
+    {
+        EAGLViewStandin::SetFrameCaptureEnabled(c.Captured);
+        gPostprocessManager.EnableBlurredImageRefreshing(c.BlurRefreshing);
+        gBrenilRenderer.FlushTasks(true);
+        const uint32_t drawn = EAGLViewStandin::GetDrawnFrameCount();
+        OnRenderThread([] { GL::ResetCallCounts(); });
+        glframe::SendTwoPassFrame();
+        gBrenilRenderer.FlushTasks(true);
+        uint32_t draws = 0;
+        OnRenderThread([&] {
+            draws = GL::GetCallCount(GL::FUNCTION_DrawElements) + GL::GetCallCount(GL::FUNCTION_DrawArrays);
+        });
+        EXPECT_EQ(draws, c.Drawn ? 3u : 0u) << c.What << ": two quads into the scene, one into the view";
+        EXPECT_EQ(EAGLViewStandin::GetDrawnFrameCount(), drawn + (c.Drawn ? 1u : 0u)) << c.What;
+    }
+    gPostprocessManager.EnableBlurredImageRefreshing(false);
+    gBrenilRenderer.FlushTasks(true);
+    EAGLViewStandin::SetUnseenFramesDrawn(true);
 }
