@@ -100,8 +100,14 @@ OSTRAK_READ_INLINE bool ReadItems(const char*& p, const char* end, DynArray<Ostr
     if (count != items.Size())
         items.Resize(count);
     for (OstrakSimpleItemListEntry& item : items)
-        if (!ReadName(p, end, item.Name) || !ReadWord(p, end, &item.Index) || !ReadWord(p, end, &item.Count))
+    {
+        // The name, then its index and count in one checked run.
+        if (!ReadName(p, end, item.Name) || end - p < 8)
             return false;
+        std::memcpy(&item.Index, p, 4);
+        std::memcpy(&item.Count, p + 4, 4);
+        p += 8;
+    }
     return true;
 }
 }  // namespace OstrakSavedEntryReading

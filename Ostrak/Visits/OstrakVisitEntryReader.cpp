@@ -159,6 +159,9 @@ OSTRAK_READ_INLINE bool ReadVersion(const char*& p, const char* end, uint32_t ve
     return true;
 }
 
+// A flag at p (which the caller checked is in the bytes).
+OSTRAK_READ_INLINE bool FlagAt(const char* p) { return *p != 0; }
+
 // Lists are read over the elements they hold: names equal to the saved ones
 // stay, and the storage stays.
 OSTRAK_READ_INLINE bool ReadNames(const char*& p, const char* end, DynArray<NameString>& names)
@@ -196,23 +199,29 @@ OSTRAK_READ_INLINE bool ReadBaseLevel(const char*& p, const char* end, OstrakVis
     }
     else
         p += 16;
-    // The plain run from the portrait's tile to the exit hour.
-    const int plain = 16 + 4 + 4 + 1 + 1 + 4 + 4;
+    // The plain run from the portrait's tile to the postponed flag, checked
+    // once.
+    const int plain = 16 + 4 + 4 + 1 + 1 + 4 + 4 + 1 + 1 + 4 + 1;
     if (end - p < plain)
         return false;
     std::memcpy(static_cast<void*>(&e.PortraitTextureTileData), p, 16);
     std::memcpy(&e.State, p + 16, 4);
     std::memcpy(&e.ChildDependency, p + 20, 4);
-    e.isImportant = p[24] != 0;
-    e.isRepetable = p[25] != 0;
+    e.isImportant = FlagAt(p + 24);
+    e.isRepetable = FlagAt(p + 25);
     std::memcpy(&e.FixedSpawnHour, p + 26, 4);
     std::memcpy(&e.FixedExitHour, p + 30, 4);
+    e.CanBePostponed = FlagAt(p + 34);
+    e.NeverendingPostpone = FlagAt(p + 35);
+    std::memcpy(&e.FixedDaysPostpone, p + 36, 4);
+    e.Postponed = FlagAt(p + 40);
     p += plain;
-    return ReadFlag(p, end, e.CanBePostponed) && ReadFlag(p, end, e.NeverendingPostpone) &&
-           ReadWord(p, end, &e.FixedDaysPostpone) && ReadFlag(p, end, e.Postponed) &&
-           ReadName(p, end, e.PostponedVisitDescription) && ReadName(p, end, e.PostponedVisitTitle) &&
-           ReadFlag(p, end, e.StoryEnabled) && ReadFlag(p, end, e.InitialVisit) &&
-           ReadName(p, end, e.PositiveNextVisitName) && ReadName(p, end, e.NegativeNextVisitName);
+    if (!ReadName(p, end, e.PostponedVisitDescription) || !ReadName(p, end, e.PostponedVisitTitle) || end - p < 2)
+        return false;
+    e.StoryEnabled = FlagAt(p);
+    e.InitialVisit = FlagAt(p + 1);
+    p += 2;
+    return ReadName(p, end, e.PositiveNextVisitName) && ReadName(p, end, e.NegativeNextVisitName);
 }
 
 OSTRAK_READ_INLINE bool ReadNoOwnLevel(const char*&, const char*, OstrakVisitEntry&) { return true; }
@@ -233,7 +242,10 @@ OSTRAK_READ_INLINE bool ReadDemandItemsLevel(const char*& p, const char* end, Os
     for (OstrakVisitItemSetEntry& set : e.Demands)
         if (!ReadItems(p, end, set.Items))
             return false;
-    return ReadFlag(p, end, e.AlmsMode) && ReadItems(p, end, e.Reward);
+    if (p >= end)
+        return false;
+    e.AlmsMode = FlagAt(p++);
+    return ReadItems(p, end, e.Reward);
 }
 
 OSTRAK_READ_INLINE bool ReadJoiningDwellerLevel(const char*& p, const char* end, OstrakVisitEntry& entry)
@@ -245,7 +257,7 @@ OSTRAK_READ_INLINE bool ReadJoiningDwellerLevel(const char*& p, const char* end,
 // An entry of a class whose own level (read by ReadOwn) comes before the
 // base level.
 template <bool (*ReadOwn)(const char*&, const char*, OstrakVisitEntry&)>
-uint32_t ReadEntry(OstrakVisitEntry& entry, const char* p, const char* end, uint32_t flags)
+OSTRAK_READ_INLINE uint32_t ReadEntryInline(OstrakVisitEntry& entry, const char* p, const char* end, uint32_t flags)
 {
     if (flags & SERIALIZATIONFLAG_CLASSLEVELONLY)
         return NotRead;
@@ -255,6 +267,43 @@ uint32_t ReadEntry(OstrakVisitEntry& entry, const char* p, const char* end, uint
         return NotRead;
     entry.OnAfterDeserialize(flags);
     return static_cast<uint32_t>(p - start);
+}
+
+template <bool (*ReadOwn)(const char*&, const char*, OstrakVisitEntry&)>
+uint32_t ReadEntry(OstrakVisitEntry& entry, const char* p, const char* end, uint32_t flags)
+{
+    return ReadEntryInline<ReadOwn>(entry, p, end, flags);
+}
+
+// The readers of the classes, in the order ReadWithReader switches on.
+enum Reader : int
+{
+    kNoReader = -1,
+    kBaseReader,
+    kGiveItemsReader,
+    kDemandItemsReader,
+    kJoiningDwellerReader,
+    kEndWarReader,
+};
+
+// The entry's saved form by that reader, taken into the caller.
+OSTRAK_READ_INLINE uint32_t ReadWithReader(int reader, OstrakVisitEntry& entry, const char* p, const char* end,
+                                           uint32_t flags)
+{
+    switch (reader)
+    {
+    case kBaseReader:
+    case kEndWarReader:
+        return ReadEntryInline<ReadNoOwnLevel>(entry, p, end, flags);
+    case kGiveItemsReader:
+        return ReadEntryInline<ReadGiveItemsLevel>(entry, p, end, flags);
+    case kDemandItemsReader:
+        return ReadEntryInline<ReadDemandItemsLevel>(entry, p, end, flags);
+    case kJoiningDwellerReader:
+        return ReadEntryInline<ReadJoiningDwellerLevel>(entry, p, end, flags);
+    default:
+        return NotRead;
+    }
 }
 
 uint32_t ReadBaseEntry(OstrakVisitEntry& entry, const char* p, const char* end, uint32_t flags)
@@ -287,6 +336,7 @@ struct KnownClass
 {
     const RTTIPropertyManager* Manager;
     OstrakVisitEntryReader::ReadFunction Read;
+    int Reader;
 };
 
 // The classes whose description is the one their reader was written for.
@@ -303,10 +353,11 @@ struct KnownClasses
         const bool shared = BaseLevelAsExpected() && ItemRecordsAsExpected();
         // A derived class's own level comes before the base level, as the
         // class names order them.
-        auto add = [&](const RTTIPropertyManager* manager, OstrakVisitEntryReader::ReadFunction read, bool ownLevel) {
+        auto add = [&](const RTTIPropertyManager* manager, OstrakVisitEntryReader::ReadFunction read, int reader,
+                       bool ownLevel) {
             const bool levels = manager == base ? LevelsAre(manager, {base}) : LevelsAre(manager, {manager, base});
             if (shared && ownLevel && levels)
-                Classes[Count++] = KnownClass{manager, read};
+                Classes[Count++] = KnownClass{manager, read, reader};
             else
                 GameConsole::PrintWarning(0, "Visits: the saved form of %s is read property by property (its layout "
                                           "is not the one its reader knows)", manager->ClassName);
@@ -314,20 +365,20 @@ struct KnownClasses
         typedef OstrakGiveItemsVisitEntry G;
         typedef OstrakDemandItemsVisitEntry D;
         typedef OstrakJoiningDwellerVisitEntry J;
-        add(base, &ReadBaseEntry, true);
-        add(G::BuildPropertyManager(), &ReadEntry<ReadGiveItemsLevel>,
+        add(base, &ReadBaseEntry, kBaseReader, true);
+        add(G::BuildPropertyManager(), &ReadEntry<ReadGiveItemsLevel>, kGiveItemsReader,
             LevelIs(G::BuildPropertyManager(), 0,
                     {{"ItemsToGive", typeid(ItemList), RTTIMemberOffset(&G::ItemsToGive)}}));
-        add(D::BuildPropertyManager(), &ReadEntry<ReadDemandItemsLevel>,
+        add(D::BuildPropertyManager(), &ReadEntry<ReadDemandItemsLevel>, kDemandItemsReader,
             LevelIs(D::BuildPropertyManager(), kDemandItemsVersion,
                     {{"Demands", typeid(RTTIPropertyDynarrayOfEmbeddedObjects<OstrakVisitItemSetEntry>),
                       RTTIMemberOffset(&D::Demands)},
                      {"alms mode", typeid(RTTIPropertyBool), RTTIMemberOffset(&D::AlmsMode)},
                      {"Reward", typeid(ItemList), RTTIMemberOffset(&D::Reward)}}));
-        add(J::BuildPropertyManager(), &ReadEntry<ReadJoiningDwellerLevel>,
+        add(J::BuildPropertyManager(), &ReadEntry<ReadJoiningDwellerLevel>, kJoiningDwellerReader,
             LevelIs(J::BuildPropertyManager(), kJoiningDwellerVersion,
                     {{"NeededFreeDwellerSlots", typeid(RTTIPropertyInt), RTTIMemberOffset(&J::NeededFreeDwellerSlots)}}));
-        add(OstrakEndWarVisitEntry::BuildPropertyManager(), &ReadEntry<ReadNoOwnLevel>,
+        add(OstrakEndWarVisitEntry::BuildPropertyManager(), &ReadEntry<ReadNoOwnLevel>, kEndWarReader,
             LevelIs(OstrakEndWarVisitEntry::BuildPropertyManager(), 0, {}));
         if (!VisitHead)
             GameConsole::PrintWarning(0, "Visits: the saved form of OstrakVisit is read property by property (its "
@@ -343,13 +394,36 @@ const KnownClasses& Known()
 
 }  // namespace
 
-OstrakVisitEntryReader::ReadFunction OstrakVisitEntryReader::ForClass(const RTTIPropertyManager* manager)
+namespace
+{
+const KnownClass* FindKnown(const RTTIPropertyManager* manager)
 {
     const KnownClasses& known = Known();
     for (int i = 0; i < known.Count; ++i)
         if (known.Classes[i].Manager == manager)
-            return known.Classes[i].Read;
+            return &known.Classes[i];
     return nullptr;
+}
+
+// The record's properties before its entry; p moves past them.
+OSTRAK_READ_INLINE bool ReadHead(const char*& p, const char* end, OstrakVisit& record)
+{
+    const int plain = 3 * 4;
+    if (!ReadVersion(p, end, kVisitVersion) || end - p < plain)
+        return false;
+    std::memcpy(&record.ValidFromDay, p, 4);
+    std::memcpy(&record.ValidToDay, p + 4, 4);
+    std::memcpy(&record.ExactDay, p + 8, 4);
+    p += plain;
+    return ReadName(p, end, record.ValidFromEnterTrigger) && ReadName(p, end, record.ValidFromEvent) &&
+           ReadName(p, end, record.RequiredNPCAlive) && ReadWord(p, end, &record.FixedDaysAfterPassRequirments);
+}
+}  // namespace
+
+OstrakVisitEntryReader::ReadFunction OstrakVisitEntryReader::ForClass(const RTTIPropertyManager* manager)
+{
+    const KnownClass* known = FindKnown(manager);
+    return known ? known->Read : nullptr;
 }
 
 uint32_t OstrakVisitEntryReader::ReadVisitHead(OstrakVisit& record, const char* p, const char* end)
@@ -357,15 +431,44 @@ uint32_t OstrakVisitEntryReader::ReadVisitHead(OstrakVisit& record, const char* 
     if (!Known().VisitHead)
         return NotRead;
     const char* start = p;
-    const int plain = 3 * 4;
-    if (!ReadVersion(p, end, kVisitVersion) || end - p < plain)
-        return NotRead;
-    std::memcpy(&record.ValidFromDay, p, 4);
-    std::memcpy(&record.ValidToDay, p + 4, 4);
-    std::memcpy(&record.ExactDay, p + 8, 4);
-    p += plain;
-    if (!ReadName(p, end, record.ValidFromEnterTrigger) || !ReadName(p, end, record.ValidFromEvent) ||
-        !ReadName(p, end, record.RequiredNPCAlive) || !ReadWord(p, end, &record.FixedDaysAfterPassRequirments))
+    if (!ReadHead(p, end, record))
         return NotRead;
     return static_cast<uint32_t>(p - start);
+}
+
+uint32_t OstrakVisitEntryReader::ReadRecord(OstrakVisit& record, const char* p, const char* end, uint32_t flags,
+                                            HeldClass& held, uint32_t& head)
+{
+    head = NotRead;
+    if (!Known().VisitHead)
+        return NotRead;
+    const char* start = p;
+    if (!ReadHead(p, end, record))
+        return NotRead;
+    head = static_cast<uint32_t>(p - start);
+    OstrakVisitEntry* entry = record.Visit;
+    if (!entry || p >= end)
+        return NotRead;
+    // Records hold entries of a few classes: the class of the last one is
+    // known without asking the entry for its description.
+    const std::type_info* type = &typeid(*entry);
+    if (type != held.Type)
+    {
+        const RTTIPropertyManager* manager = entry->GetPropertyManager();
+        const KnownClass* known = manager ? FindKnown(manager) : nullptr;
+        held.Type = type;
+        held.Name = known ? manager->ClassName : nullptr;
+        held.NameLength = known ? static_cast<uint32_t>(std::strlen(manager->ClassName)) : 0;
+        held.Reader = known ? known->Reader : kNoReader;
+    }
+    // The saved class name: its length in one byte, then its characters.
+    const size_t length = static_cast<uint8_t>(p[0]);
+    if (held.Reader == kNoReader || length != held.NameLength || static_cast<size_t>(end - p - 1) < length ||
+        !RTTIObjectIO::SameBytes(held.Name, p + 1, length))
+        return NotRead;
+    p += 1 + length;
+    const uint32_t used = ReadWithReader(held.Reader, *entry, p, end, RTTIObjectIO::NestedFlags(flags));
+    if (used == NotRead)
+        return NotRead;
+    return static_cast<uint32_t>(p - start) + used;
 }

@@ -256,23 +256,26 @@ public:
         const RTTIPropertyManager* manager = ElementManager();
         static const RTTIProperty* const entryProperty = manager->FindProperty("Visit");
         const uint32_t nested = RTTIObjectIO::NestedFlags(flags);
-        EntryClass last;
+        OstrakVisitEntryReader::HeldClass held;
         for (int i = 0; i < count; ++i)
         {
             OstrakVisit& record = array[i];
-            // The record's own properties by the reader written for its
-            // layout, then its entry; what that reader leaves, the property
-            // loop reads.
-            const uint32_t head = OstrakVisitEntryReader::ReadVisitHead(record, p, end);
+            // The record's own properties and its entry by the readers
+            // written for their layouts; what they leave, the property loop
+            // reads.
+            uint32_t head = 0;
+            const uint32_t read = OstrakVisitEntryReader::ReadRecord(record, p, end, nested, held, head);
+            if (read != OstrakVisitEntryReader::NotRead)
+            {
+                p += read;
+                continue;
+            }
             if (head != OstrakVisitEntryReader::NotRead)
             {
-                uint32_t entry = ReadHeldEntry(record.Visit, p + head, end, nested, last);
-                if (entry == OstrakVisitEntryReader::NotRead)
-                {
-                    pool->Keep(record.Visit);
-                    record.Visit = nullptr;
-                    entry = entryProperty->ReadBinary(p + head, end, &record, nested);
-                }
+                // The entry, by the record's own pointer property.
+                pool->Keep(record.Visit);
+                record.Visit = nullptr;
+                const uint32_t entry = entryProperty->ReadBinary(p + head, end, &record, nested);
                 if (entry == RTTI_READ_FAILED)
                     return RTTI_READ_FAILED;
                 p += head + entry;
@@ -296,37 +299,6 @@ public:
         return static_cast<uint32_t>(p - buffer);
     }
 
-private:
-    // The class of the entry read last, and its reader.
-    struct EntryClass
-    {
-        const RTTIPropertyManager* Manager = nullptr;
-        size_t Length = 0;
-        OstrakVisitEntryReader::ReadFunction Read = nullptr;
-    };
-
-    // Reads the saved entry at p (its class name, then its form) over the
-    // entry the record holds, when that is of the saved class and has a
-    // reader that takes the bytes: the bytes read, or NotRead.
-    static uint32_t ReadHeldEntry(OstrakVisitEntry* held, const char* p, const char* end, uint32_t flags,
-                                  EntryClass& last)
-    {
-        if (!held || p >= end)
-            return OstrakVisitEntryReader::NotRead;
-        const RTTIPropertyManager* manager = held->GetPropertyManager();
-        if (manager != last.Manager)
-        {
-            last.Manager = manager;
-            last.Length = manager ? std::strlen(manager->ClassName) : 0;
-            last.Read = OstrakVisitEntryReader::ForClass(manager);
-        }
-        const size_t length = static_cast<uint8_t>(p[0]);
-        if (!last.Read || length != last.Length || !RTTIBinary::HasBytes(p + 1, end, length) ||
-            !RTTIObjectIO::SameBytes(manager->ClassName, p + 1, length))
-            return OstrakVisitEntryReader::NotRead;
-        const uint32_t used = last.Read(*held, p + 1 + length, end, flags);
-        return used == OstrakVisitEntryReader::NotRead ? used : static_cast<uint32_t>(1 + length) + used;
-    }
 };
 }  // namespace
 
@@ -959,8 +931,10 @@ bool OstrakVisitsSystem::Apply(const char* buffer, uint32_t size, uint32_t flags
     OstrakVisitsSystem& loaded = Scratch->Spare;
     OstrakVisitEntryPool& pool = Scratch->Pool;
     uint32_t used = 0;
-    // The objects read are counted by class and logged in one line rather
-    // than one line each.
+    // The objects the lists of owned objects read (whose reading prints each
+    // class name) are counted by class and logged in one line rather than
+    // one line each; a save whose lists hold none logs nothing, as their
+    // reading would print nothing.
     RTTIObjectIO::ClassNameTally classes;
     OstrakVisitEntryPool*& current = OstrakVisitEntryPool::Current();
     OstrakVisitEntryPool* outer = current;
@@ -978,10 +952,13 @@ bool OstrakVisitsSystem::Apply(const char* buffer, uint32_t size, uint32_t flags
                                 used == RTTI_READ_FAILED ? 0u : used, size);
         return false;
     }
-    char described[512];
-    classes.Describe(described, sizeof(described));
-    GameConsole::Print(0, 0, "Visits: read %d saved visits (%u objects: %s)", loaded.Visits.Size(),
-                       classes.GetTotal(), described);
+    if (classes.GetTotal() != 0)
+    {
+        char described[512];
+        classes.Describe(described, sizeof(described));
+        GameConsole::Print(0, 0, "Visits: read %d saved visits (%u objects: %s)", loaded.Visits.Size(),
+                           classes.GetTotal(), described);
+    }
     SwapContents(loaded);
     // The state replaced is gone for everyone else: its entries wait in the
     // pool for the next apply, its visit types are deleted.

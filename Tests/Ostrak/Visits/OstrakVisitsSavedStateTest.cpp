@@ -283,6 +283,12 @@ TEST_F(OstrakVisitsSavedStateTest, ApplyingAgainReadsOverTheReplacedStateAndAllo
     ResetFrameAllocationCounters();
     GetLastFrameAllocationCount(count, allocated);
     EXPECT_EQ(count, 0u) << allocated << " bytes";
+    // Its lists of owned objects hold none, whose classes the apply would
+    // log: it logs nothing.
+    bool applied = false;
+    const std::string log = TestSupport::Stderr([&] { applied = target.Apply(bytes.data(), uint32_t(bytes.size())); });
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(log.find("Visits: read"), std::string::npos) << log;
 
     ASSERT_EQ(target.Visits.Size(), 40);
     for (int i = 0; i < 40; ++i)
