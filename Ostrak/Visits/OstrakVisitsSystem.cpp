@@ -49,14 +49,30 @@ void DeleteAll(DynArray<T*>& list)
 // Writes the property of the object into a buffer and reads it back, which
 // creates owned copies of the objects it refers to by class name. False when
 // the copy does not read back whole.
-bool CopyThroughBinary(const RTTIProperty* property, void* object)
+bool CopyThroughBinary(const RTTIProperty* property, void* from, void* to)
 {
-    const uint32_t size = property->WriteBinary(nullptr, object, 0);
+    const uint32_t size = property->WriteBinary(nullptr, from, 0);
     char* buffer = static_cast<char*>(CountedMalloc(size ? size : 1));
-    property->WriteBinary(buffer, object, 0);
-    const uint32_t used = property->ReadBinary(buffer, buffer + size, object, 0);
+    property->WriteBinary(buffer, from, 0);
+    const uint32_t used = property->ReadBinary(buffer, buffer + size, to, 0);
     MemoryFree(buffer);
     return used == size;
+}
+
+bool CopyThroughBinary(const RTTIProperty* property, void* object)
+{
+    return CopyThroughBinary(property, object, object);
+}
+
+// The class version of the system's level in a saved form, as its reading
+// takes it: 1 without the version marker.
+uint32_t SavedLevelVersion(const char* buffer, uint32_t size)
+{
+    uint32_t header[2];
+    if (size < sizeof(header))
+        return 1;
+    std::memcpy(header, buffer, sizeof(header));
+    return header[0] == 0xDEADD00Du ? header[1] : 1;
 }
 }  // namespace
 
@@ -260,6 +276,7 @@ public:
         for (int i = 0; i < count; ++i)
         {
             OstrakVisit& record = array[i];
+            PrefetchAhead(array, i, count);
             // The record's own properties and its entry by the readers
             // written for their layouts; what they leave, the property loop
             // reads.
@@ -297,6 +314,28 @@ public:
             p += used;
         }
         return static_cast<uint32_t>(p - buffer);
+    }
+
+private:
+    // The entries read over lie anywhere in the heap, and their names in
+    // the name table: the lines the reading of a record touches first are
+    // asked for while the records before it are read (its entry two
+    // records ahead, then the names it compares one record ahead).
+    static void PrefetchAhead(const DynArray<OstrakVisit>& array, int i, int count)
+    {
+        if (i + 2 < count)
+            if (const char* entry = reinterpret_cast<const char*>(array[i + 2].Visit))
+                for (size_t line = 0; line < sizeof(OstrakDemandItemsVisitEntry); line += 64)
+                    __builtin_prefetch(entry + line);
+        if (i + 1 < count)
+        {
+            const OstrakVisit& next = array[i + 1];
+            if (const char* event = next.ValidFromEvent.GetText())
+                __builtin_prefetch(event);
+            if (next.Visit)
+                if (const char* name = next.Visit->Name.GetText())
+                    __builtin_prefetch(name);
+        }
     }
 
 };
@@ -922,6 +961,9 @@ bool OstrakVisitsSystem::Apply(const char* buffer, uint32_t size, uint32_t flags
 {
     if (!buffer || size == 0)
         return false;
+    const uint32_t version = SavedLevelVersion(buffer, size);
+    if (version < GetPropertyManager()->ClassVersion)
+        return ApplyOlder(buffer, size, flags, version);
     // Read into the spare system first: a buffer that fails half-way leaves
     // this one as it was. The spare's entries are read over again, so a
     // save applied once more (a continued game) makes no new objects.
@@ -946,25 +988,62 @@ bool OstrakVisitsSystem::Apply(const char* buffer, uint32_t size, uint32_t flags
     {
         loaded.Clear();
         DeleteAll(loaded.VisitTypes);
-        GameConsole::PrintError(0,
-                                "The saved visits buffer does not read (%u of %u bytes); the visits are kept as "
-                                "they were.",
-                                used == RTTI_READ_FAILED ? 0u : used, size);
+        ReportUnreadable(used, size);
         return false;
     }
-    if (classes.GetTotal() != 0)
-    {
-        char described[512];
-        classes.Describe(described, sizeof(described));
-        GameConsole::Print(0, 0, "Visits: read %d saved visits (%u objects: %s)", loaded.Visits.Size(),
-                           classes.GetTotal(), described);
-    }
+    LogClassesRead(classes, loaded.Visits.Size());
     SwapContents(loaded);
     // The state replaced is gone for everyone else: its entries wait in the
     // pool for the next apply, its visit types are deleted.
     loaded.GiveEntriesTo(pool);
     DeleteAll(loaded.VisitTypes);
     return true;
+}
+
+bool OstrakVisitsSystem::ApplyOlder(const char* buffer, uint32_t size, uint32_t flags, uint32_t version)
+{
+    // The properties the older form lacks keep this system's values, as when
+    // the form is read over it: the form is read into a new system holding
+    // copies of them (their objects' classes are not logged: they are not
+    // read from the save).
+    std::unique_ptr<OstrakVisitsSystem> loaded(new OstrakVisitsSystem());
+    {
+        RTTIObjectIO::ClassNameTally copies;
+        for (const RTTIProperty* property : GetPropertyManager()->Properties)
+            if (property->GetSinceVersion() > version && !CopyThroughBinary(property, this, loaded.get()))
+            {
+                ReportUnreadable(RTTI_READ_FAILED, size);
+                return false;
+            }
+    }
+    RTTIObjectIO::ClassNameTally classes;
+    const uint32_t used = loaded->SolidDeserialize(buffer, buffer + size, flags);
+    if (used == RTTI_READ_FAILED || used != size)
+    {
+        ReportUnreadable(used, size);
+        return false;
+    }
+    LogClassesRead(classes, loaded->Visits.Size());
+    // The state replaced is deleted with the new system.
+    SwapContents(*loaded);
+    return true;
+}
+
+void OstrakVisitsSystem::ReportUnreadable(uint32_t used, uint32_t size)
+{
+    GameConsole::PrintError(0,
+                            "The saved visits buffer does not read (%u of %u bytes); the visits are kept as they "
+                            "were.",
+                            used == RTTI_READ_FAILED ? 0u : used, size);
+}
+
+void OstrakVisitsSystem::LogClassesRead(const RTTIObjectIO::ClassNameTally& classes, int visits)
+{
+    if (classes.GetTotal() == 0)
+        return;
+    char described[512];
+    classes.Describe(described, sizeof(described));
+    GameConsole::Print(0, 0, "Visits: read %d saved visits (%u objects: %s)", visits, classes.GetTotal(), described);
 }
 
 void OstrakVisitsSystem::OnAfterDeserialize(uint32_t flags)
