@@ -276,7 +276,6 @@ public:
         for (int i = 0; i < count; ++i)
         {
             OstrakVisit& record = array[i];
-            PrefetchAhead(array, i, count);
             // The record's own properties and its entry by the readers
             // written for their layouts; what they leave, the property loop
             // reads.
@@ -315,29 +314,6 @@ public:
         }
         return static_cast<uint32_t>(p - buffer);
     }
-
-private:
-    // The entries read over lie anywhere in the heap, and their names in
-    // the name table: the lines the reading of a record touches first are
-    // asked for while the records before it are read (its entry two
-    // records ahead, then the names it compares one record ahead).
-    static void PrefetchAhead(const DynArray<OstrakVisit>& array, int i, int count)
-    {
-        if (i + 2 < count)
-            if (const char* entry = reinterpret_cast<const char*>(array[i + 2].Visit))
-                for (size_t line = 0; line < sizeof(OstrakDemandItemsVisitEntry); line += 64)
-                    __builtin_prefetch(entry + line);
-        if (i + 1 < count)
-        {
-            const OstrakVisit& next = array[i + 1];
-            if (const char* event = next.ValidFromEvent.GetText())
-                __builtin_prefetch(event);
-            if (next.Visit)
-                if (const char* name = next.Visit->Name.GetText())
-                    __builtin_prefetch(name);
-        }
-    }
-
 };
 }  // namespace
 
