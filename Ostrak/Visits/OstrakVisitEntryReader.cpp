@@ -149,11 +149,11 @@ OSTRAK_READ_INLINE bool AllZero16(const char* p, const char* end)
 // A level's version header, which must carry that version.
 OSTRAK_READ_INLINE bool ReadVersion(const char*& p, const char* end, uint32_t version)
 {
-    uint32_t header[2];
+    uint64_t header;
     if (end - p < 8)
         return false;
-    std::memcpy(header, p, 8);
-    if (header[0] != kVersionMarker || header[1] != version)
+    std::memcpy(&header, p, 8);
+    if (header != (uint64_t(version) << 32 | kVersionMarker))
         return false;
     p += 8;
     return true;
@@ -464,7 +464,7 @@ uint32_t OstrakVisitEntryReader::ReadRecord(OstrakVisit& record, const char* p, 
     // The saved class name: its length in one byte, then its characters.
     const size_t length = static_cast<uint8_t>(p[0]);
     if (held.Reader == kNoReader || length != held.NameLength || static_cast<size_t>(end - p - 1) < length ||
-        !RTTIObjectIO::SameBytes(held.Name, p + 1, length))
+        !SameBytes(held.Name, p + 1, length))
         return NotRead;
     p += 1 + length;
     const uint32_t used = ReadWithReader(held.Reader, *entry, p, end, RTTIObjectIO::NestedFlags(flags));
