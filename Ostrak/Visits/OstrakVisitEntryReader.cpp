@@ -255,17 +255,25 @@ OSTRAK_READ_INLINE bool ReadJoiningDwellerLevel(const char*& p, const char* end,
 }
 
 // An entry of a class whose own level (read by ReadOwn) comes before the
-// base level.
-template <bool (*ReadOwn)(const char*&, const char*, OstrakVisitEntry&)>
+// base level. With Exact the entry is an object of exactly the class C, and
+// its deserialise hooks are called as C's without a virtual call.
+template <bool (*ReadOwn)(const char*&, const char*, OstrakVisitEntry&), class C = OstrakVisitEntry,
+          bool Exact = false>
 OSTRAK_READ_INLINE uint32_t ReadEntryInline(OstrakVisitEntry& entry, const char* p, const char* end, uint32_t flags)
 {
     if (flags & SERIALIZATIONFLAG_CLASSLEVELONLY)
         return NotRead;
     const char* start = p;
-    entry.OnBeforeDeserialize(flags);
+    if (Exact)
+        static_cast<C&>(entry).C::OnBeforeDeserialize(flags);
+    else
+        entry.OnBeforeDeserialize(flags);
     if (!ReadOwn(p, end, entry) || !ReadBaseLevel(p, end, entry))
         return NotRead;
-    entry.OnAfterDeserialize(flags);
+    if (Exact)
+        static_cast<C&>(entry).C::OnAfterDeserialize(flags);
+    else
+        entry.OnAfterDeserialize(flags);
     return static_cast<uint32_t>(p - start);
 }
 
@@ -275,7 +283,8 @@ uint32_t ReadEntry(OstrakVisitEntry& entry, const char* p, const char* end, uint
     return ReadEntryInline<ReadOwn>(entry, p, end, flags);
 }
 
-// The readers of the classes, in the order ReadWithReader switches on.
+// The readers of the classes, in the order ReadWithReader switches on; an
+// entry of exactly the reader's class is read by the reader kExact places on.
 enum Reader : int
 {
     kNoReader = -1,
@@ -284,12 +293,35 @@ enum Reader : int
     kDemandItemsReader,
     kJoiningDwellerReader,
     kEndWarReader,
+    kExact,
 };
+
+// The class each reader was written for.
+const std::type_info& ReaderClass(int reader)
+{
+    switch (reader)
+    {
+    case kGiveItemsReader:
+        return typeid(OstrakGiveItemsVisitEntry);
+    case kDemandItemsReader:
+        return typeid(OstrakDemandItemsVisitEntry);
+    case kJoiningDwellerReader:
+        return typeid(OstrakJoiningDwellerVisitEntry);
+    case kEndWarReader:
+        return typeid(OstrakEndWarVisitEntry);
+    default:
+        return typeid(OstrakVisitEntry);
+    }
+}
 
 // The entry's saved form by that reader, taken into the caller.
 OSTRAK_READ_INLINE uint32_t ReadWithReader(int reader, OstrakVisitEntry& entry, const char* p, const char* end,
                                            uint32_t flags)
 {
+    typedef OstrakGiveItemsVisitEntry G;
+    typedef OstrakDemandItemsVisitEntry D;
+    typedef OstrakJoiningDwellerVisitEntry J;
+    typedef OstrakEndWarVisitEntry W;
     switch (reader)
     {
     case kBaseReader:
@@ -301,6 +333,16 @@ OSTRAK_READ_INLINE uint32_t ReadWithReader(int reader, OstrakVisitEntry& entry, 
         return ReadEntryInline<ReadDemandItemsLevel>(entry, p, end, flags);
     case kJoiningDwellerReader:
         return ReadEntryInline<ReadJoiningDwellerLevel>(entry, p, end, flags);
+    case kExact + kBaseReader:
+        return ReadEntryInline<ReadNoOwnLevel, OstrakVisitEntry, true>(entry, p, end, flags);
+    case kExact + kGiveItemsReader:
+        return ReadEntryInline<ReadGiveItemsLevel, G, true>(entry, p, end, flags);
+    case kExact + kDemandItemsReader:
+        return ReadEntryInline<ReadDemandItemsLevel, D, true>(entry, p, end, flags);
+    case kExact + kJoiningDwellerReader:
+        return ReadEntryInline<ReadJoiningDwellerLevel, J, true>(entry, p, end, flags);
+    case kExact + kEndWarReader:
+        return ReadEntryInline<ReadNoOwnLevel, W, true>(entry, p, end, flags);
     default:
         return NotRead;
     }
@@ -459,7 +501,7 @@ uint32_t OstrakVisitEntryReader::ReadRecord(OstrakVisit& record, const char* p, 
         held.Type = type;
         held.Name = known ? manager->ClassName : nullptr;
         held.NameLength = known ? static_cast<uint32_t>(std::strlen(manager->ClassName)) : 0;
-        held.Reader = known ? known->Reader : kNoReader;
+        held.Reader = !known ? kNoReader : known->Reader + (*type == ReaderClass(known->Reader) ? kExact : 0);
     }
     // The saved class name: its length in one byte, then its characters.
     const size_t length = static_cast<uint8_t>(p[0]);
