@@ -216,6 +216,23 @@ OSTRAK_READ_INLINE bool ReadBaseLevel(const char*& p, const char* end, OstrakVis
     std::memcpy(&e.FixedDaysPostpone, p + 36, 4);
     e.Postponed = FlagAt(p + 40);
     p += plain;
+    // The postponed texts, the story flags and the next visits' names: most
+    // visits name none of them, and read over an entry that names none
+    // either these are six bytes whose four names are empty.
+    uint64_t tail = 0;
+    if (end - p >= 6)
+        std::memcpy(&tail, p, 6);
+    if (end - p >= 6 && (tail & 0xFFFF0000FFFFull) == 0 &&
+        (reinterpret_cast<uintptr_t>(e.PostponedVisitDescription.GetText()) |
+         reinterpret_cast<uintptr_t>(e.PostponedVisitTitle.GetText()) |
+         reinterpret_cast<uintptr_t>(e.PositiveNextVisitName.GetText()) |
+         reinterpret_cast<uintptr_t>(e.NegativeNextVisitName.GetText())) == 0)
+    {
+        e.StoryEnabled = FlagAt(p + 2);
+        e.InitialVisit = FlagAt(p + 3);
+        p += 6;
+        return true;
+    }
     if (!ReadName(p, end, e.PostponedVisitDescription) || !ReadName(p, end, e.PostponedVisitTitle) || end - p < 2)
         return false;
     e.StoryEnabled = FlagAt(p);
