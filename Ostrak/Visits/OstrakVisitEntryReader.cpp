@@ -219,10 +219,13 @@ OSTRAK_READ_INLINE bool ReadBaseLevel(const char*& p, const char* end, OstrakVis
     // The postponed texts, the story flags and the next visits' names: most
     // visits name none of them, and read over an entry that names none
     // either these are six bytes whose four names are empty.
-    uint64_t tail = 0;
+    uint16_t texts = 1, names = 1;
     if (end - p >= 6)
-        std::memcpy(&tail, p, 6);
-    if (end - p >= 6 && (tail & 0xFFFF0000FFFFull) == 0 &&
+    {
+        std::memcpy(&texts, p, 2);
+        std::memcpy(&names, p + 4, 2);
+    }
+    if ((texts | names) == 0 &&
         (reinterpret_cast<uintptr_t>(e.PostponedVisitDescription.GetText()) |
          reinterpret_cast<uintptr_t>(e.PostponedVisitTitle.GetText()) |
          reinterpret_cast<uintptr_t>(e.PositiveNextVisitName.GetText()) |
