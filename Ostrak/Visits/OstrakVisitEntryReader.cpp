@@ -334,14 +334,76 @@ const std::type_info& ReaderClass(int reader)
     }
 }
 
-// The entry's saved form by that reader, taken into the caller.
-OSTRAK_READ_INLINE uint32_t ReadWithReader(int reader, OstrakVisitEntry& entry, const char* p, const char* end,
-                                           uint32_t flags)
+// The saved class names of the classes with readers: the length in one
+// byte, then the characters (each checked once against the name the class
+// registered: see SavedNameOf).
+const char kBaseName[] = "\x10OstrakVisitEntry";
+const char kGiveItemsName[] = "\x19OstrakGiveItemsVisitEntry";
+const char kDemandItemsName[] = "\x1bOstrakDemandItemsVisitEntry";
+const char kJoiningDwellerName[] = "\x1eOstrakJoiningDwellerVisitEntry";
+const char kEndWarName[] = "\x16OstrakEndWarVisitEntry";
+
+// The saved class name of the reader's class.
+const char* SavedNameOf(int reader)
+{
+    switch (reader)
+    {
+    case kGiveItemsReader:
+        return kGiveItemsName;
+    case kDemandItemsReader:
+        return kDemandItemsName;
+    case kJoiningDwellerReader:
+        return kJoiningDwellerName;
+    case kEndWarReader:
+        return kEndWarName;
+    default:
+        return kBaseName;
+    }
+}
+
+// An entry of exactly class C whose saved form, from its class name on, is
+// at p: a name of known length is compared as a few words.
+template <bool (*ReadOwn)(const char*&, const char*, OstrakVisitEntry&), class C, size_t N>
+OSTRAK_READ_INLINE uint32_t ReadExactNamed(const char (&name)[N], OstrakVisitEntry& entry, const char* p,
+                                           const char* end, uint32_t flags)
+{
+    const size_t bytes = N - 1;
+    if (static_cast<size_t>(end - p) < bytes || std::memcmp(p, name, bytes) != 0)
+        return NotRead;
+    const uint32_t used = ReadEntryInline<ReadOwn, C, true>(entry, p + bytes, end, flags);
+    return used == NotRead ? NotRead : static_cast<uint32_t>(bytes) + used;
+}
+
+// The saved form of an entry of exactly the class of an exact reader, from
+// its class name on.
+OSTRAK_READ_INLINE uint32_t ReadExact(int reader, OstrakVisitEntry& entry, const char* p, const char* end,
+                                      uint32_t flags)
 {
     typedef OstrakGiveItemsVisitEntry G;
     typedef OstrakDemandItemsVisitEntry D;
     typedef OstrakJoiningDwellerVisitEntry J;
     typedef OstrakEndWarVisitEntry W;
+    switch (reader)
+    {
+    case kExact + kBaseReader:
+        return ReadExactNamed<ReadNoOwnLevel, OstrakVisitEntry>(kBaseName, entry, p, end, flags);
+    case kExact + kGiveItemsReader:
+        return ReadExactNamed<ReadGiveItemsLevel, G>(kGiveItemsName, entry, p, end, flags);
+    case kExact + kDemandItemsReader:
+        return ReadExactNamed<ReadDemandItemsLevel, D>(kDemandItemsName, entry, p, end, flags);
+    case kExact + kJoiningDwellerReader:
+        return ReadExactNamed<ReadJoiningDwellerLevel, J>(kJoiningDwellerName, entry, p, end, flags);
+    case kExact + kEndWarReader:
+        return ReadExactNamed<ReadNoOwnLevel, W>(kEndWarName, entry, p, end, flags);
+    default:
+        return NotRead;
+    }
+}
+
+// The entry's saved form by that reader, taken into the caller.
+OSTRAK_READ_INLINE uint32_t ReadWithReader(int reader, OstrakVisitEntry& entry, const char* p, const char* end,
+                                           uint32_t flags)
+{
     switch (reader)
     {
     case kBaseReader:
@@ -353,16 +415,6 @@ OSTRAK_READ_INLINE uint32_t ReadWithReader(int reader, OstrakVisitEntry& entry, 
         return ReadEntryInline<ReadDemandItemsLevel>(entry, p, end, flags);
     case kJoiningDwellerReader:
         return ReadEntryInline<ReadJoiningDwellerLevel>(entry, p, end, flags);
-    case kExact + kBaseReader:
-        return ReadEntryInline<ReadNoOwnLevel, OstrakVisitEntry, true>(entry, p, end, flags);
-    case kExact + kGiveItemsReader:
-        return ReadEntryInline<ReadGiveItemsLevel, G, true>(entry, p, end, flags);
-    case kExact + kDemandItemsReader:
-        return ReadEntryInline<ReadDemandItemsLevel, D, true>(entry, p, end, flags);
-    case kExact + kJoiningDwellerReader:
-        return ReadEntryInline<ReadJoiningDwellerLevel, J, true>(entry, p, end, flags);
-    case kExact + kEndWarReader:
-        return ReadEntryInline<ReadNoOwnLevel, W, true>(entry, p, end, flags);
     default:
         return NotRead;
     }
@@ -522,6 +574,18 @@ uint32_t OstrakVisitEntryReader::ReadRecord(OstrakVisit& record, const char* p, 
         held.Name = known ? manager->ClassName : nullptr;
         held.NameLength = known ? static_cast<uint32_t>(std::strlen(manager->ClassName)) : 0;
         held.Reader = !known ? kNoReader : known->Reader + (*type == ReaderClass(known->Reader) ? kExact : 0);
+        // The exact readers compare the saved name as they know it.
+        const char* saved = known ? SavedNameOf(known->Reader) : nullptr;
+        if (held.Reader >= kExact && (static_cast<uint8_t>(saved[0]) != held.NameLength ||
+                                      std::memcmp(saved + 1, held.Name, held.NameLength) != 0))
+            held.Reader -= kExact;
+    }
+    if (held.Reader >= kExact)
+    {
+        const uint32_t used = ReadExact(held.Reader, *entry, p, end, RTTIObjectIO::NestedFlags(flags));
+        if (used == NotRead)
+            return NotRead;
+        return static_cast<uint32_t>(p - start) + used;
     }
     // The saved class name: its length in one byte, then its characters.
     const size_t length = static_cast<uint8_t>(p[0]);
