@@ -96,7 +96,10 @@ public:
     static void PrepareForReuse(OstrakVisitEntry*& entry)
     {
         if (entry && entry->ReferenceCount == 0)
-            entry->PrepareForReuse();
+        {
+            if (!entry->HoldsNoRunTimeState())
+                entry->PrepareForReuse();
+        }
         else
         {
             delete entry;
