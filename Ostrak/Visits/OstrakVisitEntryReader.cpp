@@ -550,12 +550,13 @@ uint32_t OstrakVisitEntryReader::ReadVisitHead(OstrakVisit& record, const char* 
     return static_cast<uint32_t>(p - start);
 }
 
-uint32_t OstrakVisitEntryReader::ReadRecord(OstrakVisit& record, const char* p, const char* end, uint32_t flags,
-                                            HeldClass& held, uint32_t& head)
+namespace
+{
+// ReadRecord, taken into its callers (Known().VisitHead checked).
+OSTRAK_READ_INLINE uint32_t ReadRecordInline(OstrakVisit& record, const char* p, const char* end, uint32_t flags,
+                                             OstrakVisitEntryReader::HeldClass& held, uint32_t& head)
 {
     head = NotRead;
-    if (!Known().VisitHead)
-        return NotRead;
     const char* start = p;
     if (!ReadHead(p, end, record))
         return NotRead;
@@ -597,4 +598,33 @@ uint32_t OstrakVisitEntryReader::ReadRecord(OstrakVisit& record, const char* p, 
     if (used == NotRead)
         return NotRead;
     return static_cast<uint32_t>(p - start) + used;
+}
+}  // namespace
+
+uint32_t OstrakVisitEntryReader::ReadRecord(OstrakVisit& record, const char* p, const char* end, uint32_t flags,
+                                            HeldClass& held, uint32_t& head)
+{
+    head = NotRead;
+    if (!Known().VisitHead)
+        return NotRead;
+    return ReadRecordInline(record, p, end, flags, held, head);
+}
+
+int OstrakVisitEntryReader::ReadRecords(OstrakVisit* records, int first, int count, const char*& p, const char* end,
+                                        uint32_t flags, HeldClass& held, uint32_t& head)
+{
+    head = NotRead;
+    if (!Known().VisitHead)
+        return first;
+    const char* at = p;
+    int i = first;
+    for (; i < count; ++i)
+    {
+        const uint32_t used = ReadRecordInline(records[i], at, end, flags, held, head);
+        if (used == NotRead)
+            break;
+        at += used;
+    }
+    p = at;
+    return i;
 }

@@ -59,4 +59,10 @@ struct HeldClass
 // NotRead (the whole record is).
 uint32_t ReadRecord(OstrakVisit& record, const char* p, const char* end, uint32_t flags, HeldClass& held,
                     uint32_t& head);
+
+// Reads records [first, count) of an array at p as ReadRecord does, moving
+// p past each, until one is not read whole: its index (count when all
+// were), with `head` as ReadRecord leaves it for that record.
+int ReadRecords(OstrakVisit* records, int first, int count, const char*& p, const char* end, uint32_t flags,
+                HeldClass& held, uint32_t& head);
 }  // namespace OstrakVisitEntryReader

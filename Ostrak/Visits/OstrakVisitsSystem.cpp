@@ -278,17 +278,14 @@ public:
         OstrakVisitEntryReader::HeldClass held;
         for (int i = 0; i < count; ++i)
         {
-            OstrakVisit& record = array[i];
-            // The record's own properties and its entry by the readers
-            // written for their layouts; what they leave, the property loop
-            // reads.
+            // The records' own properties and their entries by the readers
+            // written for their layouts; what they leave of a record, the
+            // property loop reads.
             uint32_t head = 0;
-            const uint32_t read = OstrakVisitEntryReader::ReadRecord(record, p, end, nested, held, head);
-            if (read != OstrakVisitEntryReader::NotRead)
-            {
-                p += read;
-                continue;
-            }
+            i = OstrakVisitEntryReader::ReadRecords(array.GetData(), i, count, p, end, nested, held, head);
+            if (i == count)
+                break;
+            OstrakVisit& record = array[i];
             if (head != OstrakVisitEntryReader::NotRead)
             {
                 // The entry, by the record's own pointer property.
