@@ -552,7 +552,8 @@ uint32_t OstrakVisitEntryReader::ReadVisitHead(OstrakVisit& record, const char* 
 
 namespace
 {
-// ReadRecord, taken into its callers (Known().VisitHead checked).
+// One record of ReadRecords (Known().VisitHead checked): the bytes read, or
+// NotRead with `head` as ReadRecords describes it.
 OSTRAK_READ_INLINE uint32_t ReadRecordInline(OstrakVisit& record, const char* p, const char* end, uint32_t flags,
                                              OstrakVisitEntryReader::HeldClass& held, uint32_t& head)
 {
@@ -600,15 +601,6 @@ OSTRAK_READ_INLINE uint32_t ReadRecordInline(OstrakVisit& record, const char* p,
     return static_cast<uint32_t>(p - start) + used;
 }
 }  // namespace
-
-uint32_t OstrakVisitEntryReader::ReadRecord(OstrakVisit& record, const char* p, const char* end, uint32_t flags,
-                                            HeldClass& held, uint32_t& head)
-{
-    head = NotRead;
-    if (!Known().VisitHead)
-        return NotRead;
-    return ReadRecordInline(record, p, end, flags, held, head);
-}
 
 int OstrakVisitEntryReader::ReadRecords(OstrakVisit* records, int first, int count, const char*& p, const char* end,
                                         uint32_t flags, HeldClass& held, uint32_t& head)

@@ -51,18 +51,13 @@ struct HeldClass
     int Reader = -1;  // none
 };
 
-// Reads a schedulable-visit record at [p, end) over `record`: its
-// properties, then its saved entry (class name and form) over the entry it
-// holds, when that is of the saved class and its reader takes the bytes.
-// The bytes read, or NotRead; then `head` holds the bytes of the record's
-// properties when those were read (the entry is left to the caller), else
-// NotRead (the whole record is).
-uint32_t ReadRecord(OstrakVisit& record, const char* p, const char* end, uint32_t flags, HeldClass& held,
-                    uint32_t& head);
-
-// Reads records [first, count) of an array at p as ReadRecord does, moving
-// p past each, until one is not read whole: its index (count when all
-// were), with `head` as ReadRecord leaves it for that record.
+// Reads schedulable-visit records [first, count) of an array at p, moving p
+// past each: a record's properties, then its saved entry (class name and
+// form) over the entry it holds, when that is of the saved class and its
+// reader takes the bytes. Stops at the first record not read whole and
+// answers its index (count when all were); then `head` holds the bytes of
+// that record's properties when those were read (its entry is left to the
+// caller), else NotRead (the whole record is).
 int ReadRecords(OstrakVisit* records, int first, int count, const char*& p, const char* end, uint32_t flags,
                 HeldClass& held, uint32_t& head);
 }  // namespace OstrakVisitEntryReader
