@@ -368,7 +368,7 @@ OSTRAK_READ_INLINE uint32_t ReadExactNamed(const char (&name)[N], OstrakVisitEnt
                                            const char* end, uint32_t flags)
 {
     const size_t bytes = N - 1;
-    if (static_cast<size_t>(end - p) < bytes || std::memcmp(p, name, bytes) != 0)
+    if (static_cast<size_t>(end - p) < bytes || !SameBytes(p, name, bytes))
         return NotRead;
     const uint32_t used = ReadEntryInline<ReadOwn, C, true>(entry, p + bytes, end, flags);
     return used == NotRead ? NotRead : static_cast<uint32_t>(bytes) + used;
