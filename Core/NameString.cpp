@@ -338,7 +338,8 @@ void NameString::Set(const char* text, int32_t length)
     Text = interned;
 }
 
-int32_t NameString::GetLength() const { return Text ? HeaderOf(Text)->Length : 0; }
+static_assert(offsetof(NameStringEntryHeader, Length) + sizeof(int32_t) == sizeof(NameStringEntryHeader),
+              "the length is the header's last word, which GetLength reads before the characters");
 
 NameString NameString::operator+(const NameString& other) const
 {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Core/CriticalSection.h"
 #include "Core/DynArray.h"
@@ -44,7 +45,15 @@ public:
     // The characters; "" for the empty name.
     const char* GetTextSafe() const { return Text ? Text : ""; }
     bool IsEmpty() const { return Text == nullptr; }
-    int32_t GetLength() const;
+    // The length is the last word of the entry's header, just before the
+    // characters (a hot read: saved games compare names by length first).
+    int32_t GetLength() const
+    {
+        int32_t length = 0;
+        if (Text)
+            std::memcpy(&length, Text - sizeof(length), sizeof(length));
+        return length;
+    }
 
     // The concatenation of both texts, interned.
     NameString operator+(const NameString& other) const;

@@ -45,8 +45,6 @@ bool RTTIPropertiesBase::LoadFromSolidBinFile(const char* path, const char* dire
 void RTTIPropertiesBase::ReservedHook15(void*) {}
 void RTTIPropertiesBase::OnPropertyChanged(const char*) {}
 void RTTIPropertiesBase::GetChoicesForProperty(const char*, DynArray<NameString>&) {}
-void RTTIPropertiesBase::OnBeforeDeserialize(uint32_t) {}
-void RTTIPropertiesBase::OnAfterDeserialize(uint32_t) {}
 void RTTIPropertiesBase::OnBeforeSerialize(uint32_t) {}
 void RTTIPropertiesBase::OnAfterSerialize(uint32_t) {}
 

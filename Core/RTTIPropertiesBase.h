@@ -61,8 +61,8 @@ public:
     virtual void GetChoicesForProperty(const char* propertyName, DynArray<NameString>& choices);
     virtual bool LoadFromSolidBinFile(const char* path, const char* directory);
 
-    virtual void OnBeforeDeserialize(uint32_t flags);
-    virtual void OnAfterDeserialize(uint32_t flags);
+    virtual void OnBeforeDeserialize(uint32_t flags) { (void)flags; }
+    virtual void OnAfterDeserialize(uint32_t flags) { (void)flags; }
     virtual void OnBeforeSerialize(uint32_t flags);
     virtual void OnAfterSerialize(uint32_t flags);
 

@@ -40,6 +40,33 @@ OSTRAK_READ_INLINE bool ReadFlag(const char*& p, const char* end, bool& to)
     return true;
 }
 
+// Whether n bytes at a and b are the same (Core's SameBytes, taken into the
+// level readers: a name compared over is most of what reading a saved name
+// costs).
+OSTRAK_READ_INLINE bool SameBytes(const char* a, const char* b, size_t n)
+{
+    uint64_t x, y;
+    if (n < 8)
+    {
+        for (; n; --n, ++a, ++b)
+            if (*a != *b)
+                return false;
+        return true;
+    }
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    if (x != y)
+        return false;
+    for (size_t i = 0; i + 8 < n; i += 8)
+    {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
 // A name that is not the one held: interned (or refused) by the reflection's
 // reading of names. The position after it, or null. It takes the position
 // by value: a read position whose address reached a call that is not
@@ -66,8 +93,7 @@ OSTRAK_READ_INLINE bool ReadName(const char*& p, const char* end, NameString& na
     {
         const char* text = p + 1;
         const size_t length = static_cast<size_t>(name.GetLength());
-        if (static_cast<size_t>(end - text) > length && text[length] == 0 &&
-            RTTIObjectIO::SameBytes(held, text, length))
+        if (static_cast<size_t>(end - text) > length && text[length] == 0 && SameBytes(held, text, length))
         {
             p = text + length + 1;
             return true;
@@ -100,8 +126,14 @@ OSTRAK_READ_INLINE bool ReadItems(const char*& p, const char* end, DynArray<Ostr
     if (count != items.Size())
         items.Resize(count);
     for (OstrakSimpleItemListEntry& item : items)
-        if (!ReadName(p, end, item.Name) || !ReadWord(p, end, &item.Index) || !ReadWord(p, end, &item.Count))
+    {
+        // The name, then its index and count in one checked run.
+        if (!ReadName(p, end, item.Name) || end - p < 8)
             return false;
+        std::memcpy(&item.Index, p, 4);
+        std::memcpy(&item.Count, p + 4, 4);
+        p += 8;
+    }
     return true;
 }
 }  // namespace OstrakSavedEntryReading

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 class OstrakVisitEntry;
 class RTTIPropertyManager;
@@ -38,4 +39,25 @@ ReadFunction ForClass(const RTTIPropertyManager* manager);
 // Reads a schedulable-visit record's properties before its entry (the
 // record's own pointer property reads that): the bytes read, or NotRead.
 uint32_t ReadVisitHead(OstrakVisit& record, const char* p, const char* end);
+
+// The class of the entry a record held last and its reader, kept by the
+// caller from one record to the next: records hold entries of a few
+// classes, each looked up once.
+struct HeldClass
+{
+    const std::type_info* Type = nullptr;
+    const char* Name = nullptr;  // the class name; null without a reader
+    uint32_t NameLength = 0;
+    int Reader = -1;  // none
+};
+
+// Reads schedulable-visit records [first, count) of an array at p, moving p
+// past each: a record's properties, then its saved entry (class name and
+// form) over the entry it holds, when that is of the saved class and its
+// reader takes the bytes. Stops at the first record not read whole and
+// answers its index (count when all were); then `head` holds the bytes of
+// that record's properties when those were read (its entry is left to the
+// caller), else NotRead (the whole record is).
+int ReadRecords(OstrakVisit* records, int first, int count, const char*& p, const char* end, uint32_t flags,
+                HeldClass& held, uint32_t& head);
 }  // namespace OstrakVisitEntryReader

@@ -49,14 +49,30 @@ void DeleteAll(DynArray<T*>& list)
 // Writes the property of the object into a buffer and reads it back, which
 // creates owned copies of the objects it refers to by class name. False when
 // the copy does not read back whole.
-bool CopyThroughBinary(const RTTIProperty* property, void* object)
+bool CopyThroughBinary(const RTTIProperty* property, void* from, void* to)
 {
-    const uint32_t size = property->WriteBinary(nullptr, object, 0);
+    const uint32_t size = property->WriteBinary(nullptr, from, 0);
     char* buffer = static_cast<char*>(CountedMalloc(size ? size : 1));
-    property->WriteBinary(buffer, object, 0);
-    const uint32_t used = property->ReadBinary(buffer, buffer + size, object, 0);
+    property->WriteBinary(buffer, from, 0);
+    const uint32_t used = property->ReadBinary(buffer, buffer + size, to, 0);
     MemoryFree(buffer);
     return used == size;
+}
+
+bool CopyThroughBinary(const RTTIProperty* property, void* object)
+{
+    return CopyThroughBinary(property, object, object);
+}
+
+// The class version of the system's level in a saved form, as its reading
+// takes it: 1 without the version marker.
+uint32_t SavedLevelVersion(const char* buffer, uint32_t size)
+{
+    uint32_t header[2];
+    if (size < sizeof(header))
+        return 1;
+    std::memcpy(header, buffer, sizeof(header));
+    return header[0] == 0xDEADD00Du ? header[1] : 1;
 }
 }  // namespace
 
@@ -80,7 +96,10 @@ public:
     static void PrepareForReuse(OstrakVisitEntry*& entry)
     {
         if (entry && entry->ReferenceCount == 0)
-            entry->PrepareForReuse();
+        {
+            if (!entry->HoldsNoRunTimeState())
+                entry->PrepareForReuse();
+        }
         else
         {
             delete entry;
@@ -256,23 +275,23 @@ public:
         const RTTIPropertyManager* manager = ElementManager();
         static const RTTIProperty* const entryProperty = manager->FindProperty("Visit");
         const uint32_t nested = RTTIObjectIO::NestedFlags(flags);
-        EntryClass last;
+        OstrakVisitEntryReader::HeldClass held;
         for (int i = 0; i < count; ++i)
         {
+            // The records' own properties and their entries by the readers
+            // written for their layouts; what they leave of a record, the
+            // property loop reads.
+            uint32_t head = 0;
+            i = OstrakVisitEntryReader::ReadRecords(array.GetData(), i, count, p, end, nested, held, head);
+            if (i == count)
+                break;
             OstrakVisit& record = array[i];
-            // The record's own properties by the reader written for its
-            // layout, then its entry; what that reader leaves, the property
-            // loop reads.
-            const uint32_t head = OstrakVisitEntryReader::ReadVisitHead(record, p, end);
             if (head != OstrakVisitEntryReader::NotRead)
             {
-                uint32_t entry = ReadHeldEntry(record.Visit, p + head, end, nested, last);
-                if (entry == OstrakVisitEntryReader::NotRead)
-                {
-                    pool->Keep(record.Visit);
-                    record.Visit = nullptr;
-                    entry = entryProperty->ReadBinary(p + head, end, &record, nested);
-                }
+                // The entry, by the record's own pointer property.
+                pool->Keep(record.Visit);
+                record.Visit = nullptr;
+                const uint32_t entry = entryProperty->ReadBinary(p + head, end, &record, nested);
                 if (entry == RTTI_READ_FAILED)
                     return RTTI_READ_FAILED;
                 p += head + entry;
@@ -294,38 +313,6 @@ public:
             p += used;
         }
         return static_cast<uint32_t>(p - buffer);
-    }
-
-private:
-    // The class of the entry read last, and its reader.
-    struct EntryClass
-    {
-        const RTTIPropertyManager* Manager = nullptr;
-        size_t Length = 0;
-        OstrakVisitEntryReader::ReadFunction Read = nullptr;
-    };
-
-    // Reads the saved entry at p (its class name, then its form) over the
-    // entry the record holds, when that is of the saved class and has a
-    // reader that takes the bytes: the bytes read, or NotRead.
-    static uint32_t ReadHeldEntry(OstrakVisitEntry* held, const char* p, const char* end, uint32_t flags,
-                                  EntryClass& last)
-    {
-        if (!held || p >= end)
-            return OstrakVisitEntryReader::NotRead;
-        const RTTIPropertyManager* manager = held->GetPropertyManager();
-        if (manager != last.Manager)
-        {
-            last.Manager = manager;
-            last.Length = manager ? std::strlen(manager->ClassName) : 0;
-            last.Read = OstrakVisitEntryReader::ForClass(manager);
-        }
-        const size_t length = static_cast<uint8_t>(p[0]);
-        if (!last.Read || length != last.Length || !RTTIBinary::HasBytes(p + 1, end, length) ||
-            !RTTIObjectIO::SameBytes(manager->ClassName, p + 1, length))
-            return OstrakVisitEntryReader::NotRead;
-        const uint32_t used = last.Read(*held, p + 1 + length, end, flags);
-        return used == OstrakVisitEntryReader::NotRead ? used : static_cast<uint32_t>(1 + length) + used;
     }
 };
 }  // namespace
@@ -950,6 +937,9 @@ bool OstrakVisitsSystem::Apply(const char* buffer, uint32_t size, uint32_t flags
 {
     if (!buffer || size == 0)
         return false;
+    const uint32_t version = SavedLevelVersion(buffer, size);
+    if (version < GetPropertyManager()->ClassVersion)
+        return ApplyOlder(buffer, size, flags, version);
     // Read into the spare system first: a buffer that fails half-way leaves
     // this one as it was. The spare's entries are read over again, so a
     // save applied once more (a continued game) makes no new objects.
@@ -959,8 +949,10 @@ bool OstrakVisitsSystem::Apply(const char* buffer, uint32_t size, uint32_t flags
     OstrakVisitsSystem& loaded = Scratch->Spare;
     OstrakVisitEntryPool& pool = Scratch->Pool;
     uint32_t used = 0;
-    // The objects read are counted by class and logged in one line rather
-    // than one line each.
+    // The objects the lists of owned objects read (whose reading prints each
+    // class name) are counted by class and logged in one line rather than
+    // one line each; a save whose lists hold none logs nothing, as their
+    // reading would print nothing.
     RTTIObjectIO::ClassNameTally classes;
     OstrakVisitEntryPool*& current = OstrakVisitEntryPool::Current();
     OstrakVisitEntryPool* outer = current;
@@ -972,22 +964,62 @@ bool OstrakVisitsSystem::Apply(const char* buffer, uint32_t size, uint32_t flags
     {
         loaded.Clear();
         DeleteAll(loaded.VisitTypes);
-        GameConsole::PrintError(0,
-                                "The saved visits buffer does not read (%u of %u bytes); the visits are kept as "
-                                "they were.",
-                                used == RTTI_READ_FAILED ? 0u : used, size);
+        ReportUnreadable(used, size);
         return false;
     }
-    char described[512];
-    classes.Describe(described, sizeof(described));
-    GameConsole::Print(0, 0, "Visits: read %d saved visits (%u objects: %s)", loaded.Visits.Size(),
-                       classes.GetTotal(), described);
+    LogClassesRead(classes, loaded.Visits.Size());
     SwapContents(loaded);
     // The state replaced is gone for everyone else: its entries wait in the
     // pool for the next apply, its visit types are deleted.
     loaded.GiveEntriesTo(pool);
     DeleteAll(loaded.VisitTypes);
     return true;
+}
+
+bool OstrakVisitsSystem::ApplyOlder(const char* buffer, uint32_t size, uint32_t flags, uint32_t version)
+{
+    // The properties the older form lacks keep this system's values, as when
+    // the form is read over it: the form is read into a new system holding
+    // copies of them (their objects' classes are not logged: they are not
+    // read from the save).
+    std::unique_ptr<OstrakVisitsSystem> loaded(new OstrakVisitsSystem());
+    {
+        RTTIObjectIO::ClassNameTally copies;
+        for (const RTTIProperty* property : GetPropertyManager()->Properties)
+            if (property->GetSinceVersion() > version && !CopyThroughBinary(property, this, loaded.get()))
+            {
+                ReportUnreadable(RTTI_READ_FAILED, size);
+                return false;
+            }
+    }
+    RTTIObjectIO::ClassNameTally classes;
+    const uint32_t used = loaded->SolidDeserialize(buffer, buffer + size, flags);
+    if (used == RTTI_READ_FAILED || used != size)
+    {
+        ReportUnreadable(used, size);
+        return false;
+    }
+    LogClassesRead(classes, loaded->Visits.Size());
+    // The state replaced is deleted with the new system.
+    SwapContents(*loaded);
+    return true;
+}
+
+void OstrakVisitsSystem::ReportUnreadable(uint32_t used, uint32_t size)
+{
+    GameConsole::PrintError(0,
+                            "The saved visits buffer does not read (%u of %u bytes); the visits are kept as they "
+                            "were.",
+                            used == RTTI_READ_FAILED ? 0u : used, size);
+}
+
+void OstrakVisitsSystem::LogClassesRead(const RTTIObjectIO::ClassNameTally& classes, int visits)
+{
+    if (classes.GetTotal() == 0)
+        return;
+    char described[512];
+    classes.Describe(described, sizeof(described));
+    GameConsole::Print(0, 0, "Visits: read %d saved visits (%u objects: %s)", visits, classes.GetTotal(), described);
 }
 
 void OstrakVisitsSystem::OnAfterDeserialize(uint32_t flags)

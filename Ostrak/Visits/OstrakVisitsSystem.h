@@ -28,6 +28,10 @@ class OstrakGameSetup;
 class OstrakVisitEntry;
 class OstrakVisitEntryPool;
 class OstrakVisitTypeInfo;
+namespace RTTIObjectIO
+{
+class ClassNameTally;
+}
 
 // A schedulable visit with its day window and conditions; owns its entry
 // (the system deletes it).
@@ -138,6 +142,15 @@ private:
     void RemoveVisitRecordOf(const OstrakVisitEntry* entry);
     void DropNullActiveVisits();
     void SwapContents(OstrakVisitsSystem& other);
+    // Apply of a form whose system level is of an older version than the
+    // class's (the properties it lacks keep their values).
+    bool ApplyOlder(const char* buffer, uint32_t size, uint32_t flags, uint32_t version);
+    // The console error of a buffer that does not read (used: the bytes read
+    // or RTTI_READ_FAILED).
+    static void ReportUnreadable(uint32_t used, uint32_t size);
+    // The summary line of the classes the lists of owned objects read;
+    // nothing when they read none.
+    static void LogClassesRead(const RTTIObjectIO::ClassNameTally& classes, int visits);
     // Makes every entry this system owns ready to be read over, as if it
     // had been destroyed: the schedulable visits' entries stay with their
     // records, the others go to the pool and leave null in their place.

@@ -153,7 +153,10 @@ OstrakVisitEntry::~OstrakVisitEntry() = default;
 
 void OstrakVisitEntry::PrepareForReuse()
 {
-    InvalidateSafePointers();
+    // Without a node no weak reference was ever taken (the entries do not
+    // extend the invalidation).
+    if (HasSafePointerNode())
+        InvalidateSafePointers();
     Missed = false;
     NextStoryVisit.Reset();
     SpawnedEntities.Clear();

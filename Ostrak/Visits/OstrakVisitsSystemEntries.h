@@ -125,6 +125,14 @@ public:
     // weak references read null, as after its destruction, and its run-time
     // members go back to their defaults (their storage kept).
     virtual void PrepareForReuse();
+    // Whether PrepareForReuse has nothing to do: no weak reference was ever
+    // taken and the run-time members hold their defaults (an entry of a
+    // class with run-time members of its own answers false).
+    bool HoldsNoRunTimeState() const
+    {
+        return !OwnRunTimeMembers && !HasSafePointerNode() && !Missed && !NextStoryVisit.GetNode() &&
+               SpawnedEntities.IsEmpty() && !Visitor.GetNode() && !Dweller.GetNode();
+    }
 
     // Opens the "Visit" panel when the visitor is one of this visit's.
     void OnVisitAction(OstrakGameEntity* visitor, OstrakGameEntity* dweller);
@@ -171,6 +179,9 @@ public:
     SafePointer<OstrakGameEntity> Dweller;
 
 protected:
+    // Set by the classes whose PrepareForReuse resets members of their own.
+    bool OwnRunTimeMembers = false;
+
     // The diary's visitor entry of this visit.
     void LogVisitor(OstrakGameEntity* character, int result, const NameString& name);
     // Hides the HUD's visitor text over 1 second.
@@ -236,6 +247,7 @@ class OstrakDemandCharacterVisitEntry : public OstrakVisitEntry
 {
     RTTI_DECLARE_CLASS(OstrakDemandCharacterVisitEntry)
 public:
+    OstrakDemandCharacterVisitEntry() { OwnRunTimeMembers = true; }
     const char* GetClassName() const override { return "OstrakDemandCharacterVisitEntry"; }
     void OnDayBegin() override;
     void OnDayEnd() override;
@@ -286,6 +298,7 @@ class OstrakJoiningDwellerVisitEntry : public OstrakVisitEntry
 {
     RTTI_DECLARE_CLASS(OstrakJoiningDwellerVisitEntry)
 public:
+    OstrakJoiningDwellerVisitEntry() { OwnRunTimeMembers = true; }
     const char* GetClassName() const override { return "OstrakJoiningDwellerVisitEntry"; }
     bool IsObsolete() override;
     void OnDayEnd() override;

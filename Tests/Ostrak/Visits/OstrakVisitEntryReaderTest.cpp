@@ -176,8 +176,10 @@ TEST_F(OstrakVisitEntryReaderTest, TheClassReaderAndThePropertyLoopReadTheSameSt
                     EXPECT_FALSE(property->Equals(one.get(), fresh.get())) << property->GetName();
 
         // Each form read over an entry holding the other (lists grow and
-        // shrink, names change) and into a new one.
-        for (OstrakVisitEntry* source : {one.get(), two.get()})
+        // shrink, names change) and into a new one; a new entry's form
+        // (names and lists empty) read over a filled one.
+        std::unique_ptr<OstrakVisitEntry> blank = NewLike(*one);
+        for (OstrakVisitEntry* source : {one.get(), two.get(), blank.get()})
         {
             const std::vector<char> bytes = SavedForm(*source);
             std::unique_ptr<OstrakVisitEntry> generic = NewLike(*source);

@@ -283,6 +283,12 @@ TEST_F(OstrakVisitsSavedStateTest, ApplyingAgainReadsOverTheReplacedStateAndAllo
     ResetFrameAllocationCounters();
     GetLastFrameAllocationCount(count, allocated);
     EXPECT_EQ(count, 0u) << allocated << " bytes";
+    // Its lists of owned objects hold none, whose classes the apply would
+    // log: it logs nothing.
+    bool applied = false;
+    const std::string log = TestSupport::Stderr([&] { applied = target.Apply(bytes.data(), uint32_t(bytes.size())); });
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(log.find("Visits: read"), std::string::npos) << log;
 
     ASSERT_EQ(target.Visits.Size(), 40);
     for (int i = 0; i < 40; ++i)
@@ -378,4 +384,47 @@ TEST_F(OstrakVisitsSavedStateTest, AnOlderEntryReadOverAReplacedOneGetsTheDefaul
     EXPECT_FALSE(target.PostponedVisit->isRepetable);
     EXPECT_EQ(target.PostponedVisit->FixedSpawnHour, -1);
     EXPECT_EQ(target.PostponedVisit->FixedExitHour, -1);
+}
+
+TEST_F(OstrakVisitsSavedStateTest, AnOlderSystemKeepsWhatItsFormLacksHoweverOftenItIsApplied)
+{
+    // A form of version 1: no visit types (the list is the first property).
+    OstrakVisitsSystem source;
+    FillSchedulable(source, 3);
+    source.LastHelperDay = 6;
+    const std::string current = CaptureBytes(source);
+    const std::string header("\x0d\xd0\xad\xde\x02\x00\x00\x00\x00\x00\x00\x00", 12);
+    ASSERT_EQ(current.compare(0, header.size(), header), 0);
+    std::string older = current;
+    older.erase(8, 4);
+    older[4] = 1;
+    // And one of version 0, which holds no property at all.
+    const std::string none("\x0d\xd0\xad\xde\x00\x00\x00\x00", 8);
+
+    OstrakVisitsSystem target;
+    Fill(target);
+    const std::string filled = CaptureBytes(target);
+    for (int again = 0; again < 3; ++again)
+    {
+        SCOPED_TRACE(again);
+        ASSERT_TRUE(ApplyBytes(target, older));
+        ASSERT_EQ(target.VisitTypes.Size(), 1);
+        EXPECT_EQ(target.VisitTypes[0]->Priority, 4u);
+        ASSERT_EQ(target.Visits.Size(), 3);
+        EXPECT_EQ(target.Visits[2].Visit->Name, NameString("Asker2"));
+        EXPECT_TRUE(target.ActiveVisits.IsEmpty());
+        EXPECT_EQ(target.LastHelperDay, 6u);
+    }
+    // The current form replaces them with its own (none, and the
+    // configuration has none to copy).
+    ASSERT_TRUE(ApplyBytes(target, current));
+    EXPECT_TRUE(target.VisitTypes.IsEmpty());
+
+    OstrakVisitsSystem whole;
+    Fill(whole);
+    for (int again = 0; again < 3; ++again)
+    {
+        ASSERT_TRUE(ApplyBytes(whole, none));
+        EXPECT_EQ(CaptureBytes(whole), filled);
+    }
 }
