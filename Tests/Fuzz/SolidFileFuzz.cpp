@@ -13,10 +13,17 @@
 
 namespace
 {
+// The file each input is written to, removed when the fuzzer exits.
+struct InputFile
+{
+    const std::string Path = "/tmp/brenil_solid_fuzz_" + std::to_string(getpid()) + ".bin";
+    ~InputFile() { std::remove(Path.c_str()); }
+};
+
 const std::string& FilePath()
 {
-    static const std::string path = "/tmp/brenil_solid_fuzz_" + std::to_string(getpid()) + ".bin";
-    return path;
+    static const InputFile file;
+    return file.Path;
 }
 }  // namespace
 

@@ -56,7 +56,7 @@ protected:
     }
     UIRecipeTemplate* PythonTemplate()
     {
-        const std::string path = TestSupport::MakeTempDir("uiwidgetrecipes") + "/Widgets.template.xml";
+        const std::string path = TestSupport::MakeProcessTempDir("uiwidgetrecipes") + "/Widgets.template.xml";
         const std::string command =
             std::string("python3 '") + BRENIL_TEST_SCRIPTS_DIR + "/ui_widget_recipes.py' '" + path + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
