@@ -37,8 +37,9 @@ bool SameObjects(const RTTIPropertiesBase* a, const RTTIPropertiesBase* b);
 // Whether n bytes at a and b are equal; for the short class names of the
 // binary form, compared in place rather than through a library call. Names
 // of one family share their start ("OstrakDiaryEntry..."), so the last eight
-// bytes are compared first.
-inline bool SameBytes(const char* a, const char* b, size_t n)
+// bytes are compared first. Always inlined: the saved-entry readers compare
+// names inside their level readers, whose read position stays in a register.
+inline __attribute__((always_inline)) bool SameBytes(const char* a, const char* b, size_t n)
 {
     uint64_t x, y;
     if (n < 8)

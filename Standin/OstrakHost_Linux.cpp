@@ -1279,12 +1279,6 @@ int main(int argc, char** argv)
         hooks.GetDrawableSize = EAGLViewStandin::GetDrawableSize;
         BrenilRenderer::SetHooks(hooks);
         BrenilRenderer::SetDeviceFactory([]() -> RenderingDeviceBase* { return new RenderingDeviceOpenGLESiOS(); });
-        EAGLViewStandin::SetFrameCaptureEnabled((!options.Screenshot.empty() && !screenshotAtEnd) ||
-                                                (!options.ScreenshotDirectory.empty() && options.ScreenshotEvery == 1));
-        // Without a window nobody sees a frame that is not written or
-        // recorded: those are the only frames drawn into the view (the
-        // rest of each frame, offscreen passes included, runs as ever).
-        EAGLViewStandin::SetUnseenFramesDrawn(false);
     }
     const bool metal = options.Device == "metal";
     // Making the drawing context loads Mesa's rasteriser with LLVM, about
@@ -1310,15 +1304,21 @@ int main(int argc, char** argv)
         hooks.GetDrawableSize = GetMetalDrawableSize;
         BrenilRenderer::SetHooks(hooks);
         BrenilRenderer::SetDeviceFactory(nullptr);
-        EAGLViewStandin::SetFrameCaptureEnabled((!options.Screenshot.empty() && !screenshotAtEnd) ||
-                                                (!options.ScreenshotDirectory.empty() && options.ScreenshotEvery == 1));
-        // As with OpenGL ES, once the GPU thread's presents keep in step.
-        EAGLViewStandin::SetUnseenFramesDrawn(false);
     }
     else if (!gles && (!options.Screenshot.empty() || !options.ScreenshotDirectory.empty()))
     {
         std::fprintf(stderr, "--screenshot and --screenshots need the OpenGL ES or Metal device\n");
         return 2;
+    }
+    if (gles || metal)
+    {
+        EAGLViewStandin::SetFrameCaptureEnabled((!options.Screenshot.empty() && !screenshotAtEnd) ||
+                                                (!options.ScreenshotDirectory.empty() && options.ScreenshotEvery == 1));
+        // Without a window nobody sees a frame that is not written, captured
+        // or recorded: those are the only frames drawn into the view (the
+        // rest of each frame, offscreen passes included, runs as ever; with
+        // Metal, once the GPU thread's presents keep in step).
+        EAGLViewStandin::SetUnseenFramesDrawn(false);
     }
     static FrameWriter frameWriter;
     if (!options.ScreenshotDirectory.empty())

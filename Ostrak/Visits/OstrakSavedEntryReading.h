@@ -40,32 +40,7 @@ OSTRAK_READ_INLINE bool ReadFlag(const char*& p, const char* end, bool& to)
     return true;
 }
 
-// Whether n bytes at a and b are the same (Core's SameBytes, taken into the
-// level readers: a name compared over is most of what reading a saved name
-// costs).
-OSTRAK_READ_INLINE bool SameBytes(const char* a, const char* b, size_t n)
-{
-    uint64_t x, y;
-    if (n < 8)
-    {
-        for (; n; --n, ++a, ++b)
-            if (*a != *b)
-                return false;
-        return true;
-    }
-    std::memcpy(&x, a + n - 8, 8);
-    std::memcpy(&y, b + n - 8, 8);
-    if (x != y)
-        return false;
-    for (size_t i = 0; i + 8 < n; i += 8)
-    {
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
+using RTTIObjectIO::SameBytes;
 
 // A name that is not the one held: interned (or refused) by the reflection's
 // reading of names. The position after it, or null. It takes the position

@@ -36,6 +36,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_same_twice import PIXEL_TOLERANCE, largest_difference  # noqa: E402
 
 SIZE = (320, 180)
 
@@ -127,19 +128,6 @@ def play(ostrak, sample, work, name, every):
     return done.returncode, log
 
 
-def largest_difference(path_a, path_b):
-    """The largest difference of a channel between two frames, None when
-    their sizes differ or one cannot be read."""
-    try:
-        width_a, height_a, rows_a = png_reader.read(path_a)
-        width_b, height_b, rows_b = png_reader.read(path_b)
-    except (OSError, ValueError):
-        return None
-    if (width_a, height_a) != (width_b, height_b):
-        return None
-    return max(max(abs(a - b) for a, b in zip(row_a, row_b)) for row_a, row_b in zip(rows_a, rows_b))
-
-
 def sparse_run_problems(ostrak, sample, work, shots):
     """The second run, writing every 7th frame: its frames against the first
     run's, and the count of frames it drew."""
@@ -159,9 +147,10 @@ def sparse_run_problems(ostrak, sample, work, shots):
     unlike = []
     for path in written:
         name = os.path.basename(path)
-        difference = largest_difference(path, os.path.join(shots, name))
-        if difference is None or difference > 2:
-            unlike.append("%s (%s)" % (name, "unreadable or missing" if difference is None else difference))
+        other = os.path.join(shots, name)
+        difference = largest_difference(path, other) if os.path.exists(other) else None
+        if difference is None or difference > PIXEL_TOLERANCE:
+            unlike.append("%s (%s)" % (name, "missing or of another size" if difference is None else difference))
     if unlike:
         problems.append("%d of the sparse run's %d frames differ from the first run's: %s" %
                         (len(unlike), len(written), ", ".join(unlike[:8])))

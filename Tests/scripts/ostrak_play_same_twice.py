@@ -140,6 +140,21 @@ def frame_files(folder):
     return sorted(name for name in os.listdir(folder) if FRAME_NAME.match(name))
 
 
+def largest_difference(path_a, path_b):
+    """The largest difference of a channel between two frame files (0 for
+    the same bytes), or None when their sizes differ."""
+    with open(path_a, "rb") as fa, open(path_b, "rb") as fb:
+        if fa.read() == fb.read():
+            return 0
+    wa, ha, ra = png_reader.read(path_a)
+    wb, hb, rb = png_reader.read(path_b)
+    if (wa, ha) != (wb, hb):
+        return None
+    pa = numpy.frombuffer(b"".join(bytes(r) for r in ra), dtype=numpy.uint8).astype(numpy.int16)
+    pb = numpy.frombuffer(b"".join(bytes(r) for r in rb), dtype=numpy.uint8).astype(numpy.int16)
+    return int(numpy.abs(pa - pb).max())
+
+
 def compare_frames(first, second):
     """Failures: frames only one run wrote, and pairs further apart than the
     tolerance (the worst pixel of each). FIRST and SECOND are frame folders."""
@@ -150,18 +165,10 @@ def compare_frames(first, second):
         failures.append("the runs wrote different frames (%d and %d; only in one: %s)" % (len(a), len(b), only[:6]))
     worst = []
     for name in sorted(set(a) & set(b)):
-        with open(os.path.join(first, name), "rb") as fa, open(os.path.join(second, name), "rb") as fb:
-            if fa.read() == fb.read():
-                continue
-        wa, ha, ra = png_reader.read(os.path.join(first, name))
-        wb, hb, rb = png_reader.read(os.path.join(second, name))
-        if (wa, ha) != (wb, hb):
-            failures.append("%s: %dx%d against %dx%d" % (name, wa, ha, wb, hb))
-            continue
-        pa = numpy.frombuffer(b"".join(bytes(r) for r in ra), dtype=numpy.uint8).astype(numpy.int16)
-        pb = numpy.frombuffer(b"".join(bytes(r) for r in rb), dtype=numpy.uint8).astype(numpy.int16)
-        difference = int(numpy.abs(pa - pb).max())
-        if difference > PIXEL_TOLERANCE:
+        difference = largest_difference(os.path.join(first, name), os.path.join(second, name))
+        if difference is None:
+            failures.append("%s: the two frames' sizes differ" % name)
+        elif difference > PIXEL_TOLERANCE:
             worst.append((name, difference))
     if worst:
         failures.append("%d frame(s) differ by more than %d: %s" % (len(worst), PIXEL_TOLERANCE, worst[:8]))
