@@ -14,6 +14,9 @@ function LuaGameDelegate:OnPlayerReady(player) SampleData.Log("Player ready: " .
 function LuaGameDelegate:OnPlayerDisconnected(player, reason)
     SampleData.Log("Player disconnected: " .. player:GetPeerID())
 end
+-- A peer that stops answering is told apart before it times out.
+function LuaGameDelegate:OnPlayerConnectionStall(player) SampleData.Log("Player stalled: " .. player:GetPeerID()) end
+function LuaGameDelegate:OnPlayerConnectionResume(player) SampleData.Log("Player resumed: " .. player:GetPeerID()) end
 function LuaGameDelegate:OnChatMessage(flag, kind, line)
     SampleData.Log("Chat: " .. gConfigHelper:ToAsciiUnsafe(line))
 end
