@@ -619,6 +619,37 @@ struct FrameWriter
     // Set when --screenshot's last frame may come next: every frame is read
     // back from then on.
     std::atomic<bool> CaptureToEnd{false};
+    // On the game clock, from the game's first pass in lockstep on, a
+    // frame's line waits for the main thread to log it between the game's
+    // passes: frames presented in the middle of a pass (the loading
+    // screen's, while a scene loads) would otherwise stand among the game's
+    // lines wherever the render thread got to them. (The start, up to the
+    // first pass, is not in lockstep: its frames are logged as presented.)
+    std::atomic<bool> Deferred{false};
+    std::mutex PendingLock;
+    std::vector<uint32_t> Pending;
+
+    void LogWritten(uint32_t frame)
+    {
+        if (!Deferred.load(std::memory_order_acquire))
+        {
+            GameConsole::Print(1, 4, "Ostrak: frame %u written", frame);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(PendingLock);
+        Pending.push_back(frame);
+    }
+    // Main thread, between the game's passes.
+    void LogPending()
+    {
+        std::vector<uint32_t> frames;
+        {
+            std::lock_guard<std::mutex> lock(PendingLock);
+            frames.swap(Pending);
+        }
+        for (uint32_t frame : frames)
+            GameConsole::Print(1, 4, "Ostrak: frame %u written", frame);
+    }
 };
 
 void WriteEveryNthFrame(uint32_t framebuffer, uint32_t width, uint32_t height, void* user)
@@ -635,7 +666,7 @@ void WriteEveryNthFrame(uint32_t framebuffer, uint32_t width, uint32_t height, v
         if (!EAGLViewStandin::WriteLastFramePng(path))
             ++writer.Failed;
         else
-            GameConsole::Print(1, 4, "Ostrak: frame %u written", writer.Presented);
+            writer.LogWritten(writer.Presented);
     }
     if (!writer.CaptureAll)
         EAGLViewStandin::SetFrameCaptureEnabled(writer.CaptureToEnd.load(std::memory_order_acquire) ||
@@ -1548,7 +1579,11 @@ int main(int argc, char** argv)
         // events and lets the next pass go.
         bool atGate = !gameClock || thread.WaitForPass(0.005f);
         if (gameClock && atGate)
+        {
             clock.Advance(thread.GetFrameCount());
+            frameWriter.LogPending();
+            frameWriter.Deferred.store(true, std::memory_order_release);
+        }
         // In the background the game runs no frames and sleeps between
         // messages: the clock goes on a frame at a time meanwhile. Only once
         // the thread sleeps: one woken by a message and on its way to the
@@ -1716,6 +1751,7 @@ int main(int argc, char** argv)
         // Nor is the close's last frame the one --screenshot writes: the
         // last frame played in lockstep stays the captured one.
         frameWriter.Closed.store(true, std::memory_order_release);
+        frameWriter.LogPending();
         EAGLViewStandin::SetFrameCaptureEnabled(false);
         thread.SetLockstep(false);
         clock.Release();

@@ -61,13 +61,14 @@ MACHINE_LINES = re.compile(r"^(Ostrak: \d+ frames in |Ostrak: frames per second|
 
 
 # Lines of the threads that work beside the game's (the resource loader,
-# the profile store, the renderer's set-up): they stand where the thread got
-# to them, which the machine decides, so they are compared as a whole, not
-# by place.
+# the profile store, the renderer's set-up and its scene's light probes):
+# they stand where the thread got to them, which the machine decides, so
+# they are compared as a whole, not by place.
 BESIDE = re.compile(r"^(Loading |Resource loaded|Resource loading|Resource load request skipped|Texture size|"
                     r"Setup mesh template|Creating shader program|Removing unused resource|NewScene in|"
                     r"PreloadResources|Playing WAV sound|Storing data to|Writing |Reading data from|GamerProfile|"
-                    r"Ostrak box occluder|Ostrak FALL occluders|Evicting resources|EGL \d+\.\d+ )")
+                    r"Ostrak box occluder|Ostrak FALL occluders|Evicting resources|EGL \d+\.\d+ |"
+                    r"Loaded game light probe map)")
 # A list the game logs in the order of its names' interned texts, which
 # lie where the allocator put them (the achievements' snapshot): a run of
 # such lines is compared as a set.
