@@ -85,12 +85,14 @@ run_tests() {
 # Sanitizer reports need file and line only: line tables instead of full
 # debug information build faster and link smaller binaries.
 LINE_TABLES=(-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
-# Both trees stay at -O0: at -O1 a played check's processor time is about
-# the same (most of it is Mesa's rasteriser, the kernel and the sanitizer's
-# allocator, not the engine's code), the data compiler's run took two thirds
-# of its time, and the whole tree is a build of its own to cache.
+# The ASan/UBSan tree is built at -O1, as the sanitizers advise: a played
+# run draws only the frames it reads back, so most of its processor time is
+# the engine's own code, and at -O1 the run takes about 60 % of the time it
+# takes at -O0 (the unit tests and the fuzz targets gain too). The TSan tree
+# runs only the thread tests and stays at -O0.
 # SanitizersReportEachKindOfFault holds the faults the sanitizers must
 # report at whichever level the tree is built.
+ASAN_LEVEL=("-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only")
 # No precompiled header for the tests here: clang's header records the
 # checkout's path, so a fresh clone would compile every test anew, while
 # without it the compiler cache serves them as it serves the libraries.
@@ -100,7 +102,7 @@ echo "== ASan/UBSan build (clang, with the fuzz targets)"
 fuzz_targets=(Tests/Fuzz/*Fuzz.cpp)
 CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBRENIL_SANITIZE=address,undefined -DBRENIL_FUZZERS=ON -DBRENIL_WERROR=$WERROR \
-  -DBRENIL_TEST_SHARDS=$SHARDS "${LINE_TABLES[@]}" "${NO_PCH[@]}" >/dev/null
+  -DBRENIL_TEST_SHARDS=$SHARDS "${ASAN_LEVEL[@]}" "${NO_PCH[@]}" >/dev/null
 cmake --build build/check -j "$JOBS"
 end_phase "configure and build (ASan/UBSan)"
 

@@ -18,7 +18,9 @@ TEST(Memory, FrameCountersCountMallocReallocAndNew)
     ResetFrameAllocationCounters();
     void* p = CountedMalloc(100);
     p = CountedRealloc(p, 200);
-    char* q = new char[1000];
+    // Held through a volatile pointer: an optimiser may otherwise leave out
+    // a new-expression whose memory nothing sees.
+    char* volatile q = new char[1000];
     MemoryFree(p);
     delete[] q;
     ResetFrameAllocationCounters();
