@@ -3,6 +3,7 @@
 // and the handlers of render tasks 48 to 58.
 #include "Engine/Renderer/BrenilRendererPredefinedShapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -24,6 +25,12 @@ float Angle(uint32_t step, uint32_t steps) { return static_cast<float>(kTwoPi * 
 void AddBytes(PredefinedShapeData& data, const void* bytes, uint32_t length)
 {
     const uint8_t* in = static_cast<const uint8_t*>(bytes);
+    // Shapes are built a vertex at a time, and Append grows to exactly what
+    // it holds: the room doubles here instead (the grid's 4096 vertices
+    // were 4096 copies of a growing block).
+    const int needed = data.Vertices.Size() + static_cast<int>(length);
+    if (needed > data.Vertices.GetMaxSize())
+        data.Vertices.SetMaxSize(std::max(needed, 2 * data.Vertices.GetMaxSize()));
     data.Vertices.Append(in, static_cast<int>(length));
 }
 

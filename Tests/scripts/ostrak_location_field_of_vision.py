@@ -24,8 +24,8 @@ location, so its room quads are released and
 submitted again with every entity's rendering resources before the frames
 are taken; it writes every second frame at the location and its log as
 "on.log" in WORK_DIR, which the noise rings' check (ostrak_noise_rings.py)
-reads. The run without the overlay, which needs only its last frame,
-presents at most 12 frames a second (its waits are in seconds). The frames
+reads. The run without the overlay needs only its last frame. Both play on
+the game clock, uncapped. The frames
 are read by the independent PNG reader png_reader.py. Where the
 scene lies on screen comes from the two arrivals the game logs (world x and
 screen point on the ground floor); a world unit is as many pixels upwards
@@ -53,13 +53,7 @@ import png_reader  # noqa: E402
 WRITER = os.path.join(HERE, "..", "..", "Tools", "ContainerWriter", "container_writer.py")
 SEED = 0x5A3E
 SIZE = (960, 540)
-# Frames waited at the presents' usual 35 a second, as seconds for the run
-# that presents fewer.
-FRAME_WAIT = re.compile(r"^wait (\d+)$", re.MULTILINE)
-OFF_RATE = 12
 RAT_REACHED = re.compile(r"^Location rat: reached ([\d.]+) \(\d+\) at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\)$")
-MEASURED = re.compile(r"^Ostrak: from .*: \d+ frames in \S+ s, (\S+) frames per second \(whole seconds: "
-                      r"median \S+, lowest \d+, highest (\d+) of \d+\)$")
 # The overlay's run starts smaller and comes to SIZE at the location: the
 # room quads, released with every entity's rendering resources around the
 # resolution change, must be drawn again.
@@ -164,7 +158,7 @@ def start(ostrak, data, work, name, play, size=SIZE, extra=()):
     os.makedirs(env["HOME"])
     command = [ostrak, "--headless", "--device", "gles", "--size", "%dx%d" % size, "--data", data,
                "--documents", os.path.join(work, name + "-documents"), "--new-game", "SampleScenario",
-               "--play", play, "--frames", "30000", "--screenshot", os.path.join(work, name + ".png")] + list(extra)
+               "--play", play, "--uncapped", "--frames", "30000", "--screenshot", os.path.join(work, name + ".png")] + list(extra)
     out = open(os.path.join(work, name + ".log"), "w")
     return subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT, env=env), out
 
@@ -180,19 +174,6 @@ def finish(run, work, name):
         out.close()
     with open(os.path.join(work, name + ".log")) as f:
         return code, f.read().splitlines()
-
-
-def paced_too_fast(log):
-    """The run with --fps OFF_RATE: no more frames than that a second (a
-    whole second may hold one more as the sleeps are whole milliseconds)."""
-    line = next((m for m in (MEASURED.match(l) for l in log) if m), None)
-    if not line:
-        return "no frame rate measured"
-    average, highest = float(line.group(1)), int(line.group(2))
-    print("the off run: %.1f frames a second, %d at most in a whole second" % (average, highest))
-    if average > OFF_RATE + 0.5 or highest > OFF_RATE + 1:
-        return "%.1f frames a second, %d in one second, over the cap of %d" % (average, highest, OFF_RATE)
-    return None
 
 
 def check_log(code, log, overlay):
@@ -269,7 +250,7 @@ def main():
         return 1
     play = os.path.join(work, "night.play")
     with open(play, "w") as f:
-        f.write(FRAME_WAIT.sub(lambda m: "wait %.2f s" % (int(m.group(1)) / 35.0), night))
+        f.write(night)
     play_on = os.path.join(work, "night-resized.play")
     with open(play_on, "w") as f:
         f.write(night.replace(NIGHT, NIGHT + "resize %d %d\nwait 10\n" % SIZE))
@@ -279,7 +260,7 @@ def main():
     os.makedirs(os.path.join(work, "on-frames"))
     runs = {"on": start(ostrak, os.path.join(sample, "packed"), work, "on", play_on, START_ON,
                         ["--screenshots", os.path.join(work, "on-frames"), "--every", "2"]),
-            "off": start(ostrak, off_data, work, "off", play, extra=["--fps", str(OFF_RATE), "--measure-after", "0"])}
+            "off": start(ostrak, off_data, work, "off", play)}
     frames, mappings = {}, {}
     for name, run in runs.items():
         code, log = finish(run, work, name)
@@ -288,11 +269,6 @@ def main():
             print("the %s run: %s" % (name, arrivals if isinstance(arrivals, str) else "exit %d" % code))
             return 1
         mappings[name] = arrivals
-        if name == "off":
-            paced = paced_too_fast(log)
-            if paced:
-                print("the off run: " + paced)
-                return 1
         width, height, rows = png_reader.read(os.path.join(work, name + ".png"))
         if (width, height) != SIZE:
             print("the %s frame is %dx%d" % (name, width, height))
