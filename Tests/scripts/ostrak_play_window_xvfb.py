@@ -131,7 +131,7 @@ def main():
     with open(play, "w") as f:
         f.write(without_close(play_file))
     command = [ostrak, "--data", os.path.join(sample, "packed"), "--new-game", scenario(play_file), "--device", "gles",
-               "--size", "%dx%d" % SIZE, "--language", "en", "--play", play, "--play-mouse", "window",
+               "--size", "%dx%d" % SIZE, "--language", "en", "--play", play, "--uncapped", "--play-mouse", "window",
                "--documents", os.path.join(work, "documents"), "--message-log", os.path.join(work, "messages.log")]
     failures = []
     xvfb = None
