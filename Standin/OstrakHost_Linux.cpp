@@ -1472,11 +1472,12 @@ int main(int argc, char** argv)
     // launch listens to the controllers until the game opens its own.
     std::vector<SDL_GameController*> launchControllers;
     const bool launchListens = windowed && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    // A launch whose views are written runs on their clock, a sixtieth of a
-    // second a view from zero, so that every view is written however long
-    // writing takes and its times round alike in every run; otherwise on the
-    // wall clock.
-    const bool viewClock = !options.ScreenshotDirectory.empty();
+    // A launch whose views are written, or that starts a played run on the
+    // game clock, runs on the views' clock, a sixtieth of a second a view
+    // from zero, so that every view is written however long writing takes,
+    // its times round alike in every run and a played run does not wait for
+    // the splash images' seconds; otherwise on the wall clock.
+    const bool viewClock = !options.ScreenshotDirectory.empty() || gameClock;
     uint32_t launchViews = 0;
     const double launchStart = viewClock ? 0.0 : Seconds();
     delegate.applicationDidFinishLaunchingWithOptions(&thread, launchStart);
@@ -1627,8 +1628,14 @@ int main(int argc, char** argv)
             event.Type = PlatformEvent::MEMORY_WARNING;
             appDelegate.HandleEvent(event);
         }
-        GameCenter::RunMainThreadRequests();
-        RatePrompt::RunMainThreadRequests();
+        // The platform's requests to the main thread (Game Center, the
+        // rating prompt) run, on the game clock, between the game's passes
+        // only, where the pass that posted them put them in the log.
+        if (!gameClock || atGate)
+        {
+            GameCenter::RunMainThreadRequests();
+            RatePrompt::RunMainThreadRequests();
+        }
         // On the game clock the game's input is looked at between its passes
         // only: a pass running meanwhile may let it go and block it again, and
         // the script would start a frame early or not as the machine caught it.

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "Core/GameConsole.h"
+#include "Core/PlatformClock.h"
 #include "Core/Memory.h"
 #include "Engine/Framework/BrenilEngine.h"
 #include "Engine/Renderer/BrenilRenderer.h"
@@ -458,7 +459,15 @@ void GameThread::OnClose()
     GameInitialized = false;
 }
 
-void GameThread::SleepMilliseconds(uint32_t milliseconds) { Game::Sleep(milliseconds); }
+void GameThread::SleepMilliseconds(uint32_t milliseconds)
+{
+    // On a held game clock (a played run on the host's own clock) time moves
+    // only from frame to frame: the start's pause is no time there, and the
+    // run does not wait for it.
+    if (PlatformIsGameClockHeld())
+        return;
+    Game::Sleep(milliseconds);
+}
 
 void GameThread::SetInitialScreen(uint32_t width, uint32_t height, int32_t osMajor, int32_t osMinor)
 {
