@@ -72,10 +72,13 @@ def main():
             return None, "%s script errors:\n%s" % (model, log[-4000:])
         # A new game loads every picture its HUD asks for and closes with no
         # resource left referenced.
-        for fault in ("Resource loading failed", "Assertion failed", "ResourceManager not closed"):
-            if fault in log:
-                start = max(0, log.find(fault) - 2000)
-                return None, "%s logged %r:\n%s" % (model, fault, log[start:start + 4000])
+        # The first of them in the log is shown, with what led to it.
+        found = sorted((log.find(fault), fault) for fault in
+                       ("Resource loading failed", "Assertion failed", "ResourceManager not closed") if fault in log)
+        if found:
+            at, fault = found[0]
+            start = max(0, at - 2000)
+            return None, "%s logged %r:\n%s" % (model, fault, log[start:start + 4000])
         # Every panel the game state builds finds its recipe and root (the
         # crafting screen's recipe comes with its panel).
         missing = [line for line in log.splitlines()
