@@ -530,6 +530,9 @@ void BrenilEngine::Close()
     if (gBrenilRenderer.IsThreadInterfaceInitialized())
     {
         gBrenilRenderer.FlushTasks(true);
+        // An element whose delete action ended in the last frames still
+        // holds its font.
+        gBrenilRenderer.ReleaseDeletedUIElements();
         gBrenilRenderer.ReleaseDeviceStates();
         gBrenilRenderer.FlushTasks(true);
     }

@@ -43,6 +43,10 @@ void ProfilerCallHandler(BrenilRenderer*, uint32_t length, RenderTaskStream& str
     if (payload)
         Profiler::ExecuteRenderTask(payload, length);
 }
+void HandOverDeletedUIElementsHandler(BrenilRenderer*, uint32_t, RenderTaskStream&)
+{
+    UIElement::HandOverAllDeletedElements();
+}
 }  // namespace
 
 BrenilRenderer::BrenilRenderer()
@@ -191,6 +195,25 @@ void BrenilRenderer::Close()
     GameConsole::Print(1, 2, "BrenilRenderer closed");
     gShaderUniformRegister.Clear();
     D3DInitOk.store(false);
+}
+
+void BrenilRenderer::ReleaseDeletedUIElements()
+{
+    // A released element's destruction may end a delete action of another:
+    // rounds until one hands nothing back, a few at most.
+    int total = 0;
+    for (int round = 0; round < 8 && CanWriteTasks(); ++round)
+    {
+        BeginCall(HandOverDeletedUIElementsHandler, 0, 0);
+        FlushTasks(true);
+        const int released = UIElement::ReleaseHandedOverElements();
+        if (released == 0)
+            break;
+        total += released;
+        FlushTasks(true);
+    }
+    if (total > 0)
+        GameConsole::Print(1, 2, "BrenilRenderer: %d deleted UI elements released at the close", total);
 }
 
 // ---------------------------------------------------------------------------

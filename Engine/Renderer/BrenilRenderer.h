@@ -248,6 +248,11 @@ public:
     // happens to the stream before Init or after Close.
     void Close();
     void Stop() override { Close(); }
+    // Once no more frames are scheduled: releases every UI element whose
+    // delete action has ended and that no frame will hand back any more,
+    // while the render thread still runs, so that what they hold (fonts,
+    // pictures) is let go before the resources close.
+    void ReleaseDeletedUIElements();
 
     // Reserves one task in the open chunk and returns where its payload goes;
     // the caller writes exactly `payloadSize` bytes there. A payload above

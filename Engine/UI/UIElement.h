@@ -526,6 +526,12 @@ public:
     // waiting to cross back (in the list or the slot), which no frame will
     // hand over any more.
     static void ReleaseAllPendingDeletion();
+    // Render thread, when no more frames come: hands every element waiting
+    // in the list to the game thread at once.
+    static void HandOverAllDeletedElements();
+    // Game thread, after the render thread has handed them all over and is
+    // idle: releases them and the one in the slot. Returns how many.
+    static int ReleaseHandedOverElements();
 
     // --- Render side -----------------------------------------------------------
 

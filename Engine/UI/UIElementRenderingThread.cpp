@@ -20,6 +20,9 @@ namespace
 {
 // Render thread: elements whose delete action ended, waiting for the hand-over.
 DynArray<UIElement*> gPendingDeletion;
+// Handed over all at once when no more frames come: written by the render
+// thread, then read by the game thread after a flush of the tasks.
+DynArray<UIElement*> gHandedOverAtOnce;
 // The single hand-over slot and its counters, shared with the game thread.
 std::atomic<UIElement*> gHandOverSlot{nullptr};
 ProducerConsumerSyncObject gHandOverSync;
@@ -477,9 +480,29 @@ void UIElement::ReleasePendingDeletion()
         element->Release();
 }
 
+void UIElement::HandOverAllDeletedElements()
+{
+    while (!gPendingDeletion.IsEmpty())
+    {
+        gHandedOverAtOnce.Add(gPendingDeletion.Last());
+        gPendingDeletion.Remove(gPendingDeletion.Size() - 1);
+    }
+}
+
+int UIElement::ReleaseHandedOverElements()
+{
+    int released = gHandOverSync.GetProduced() != gHandOverSync.GetConsumed() ? 1 : 0;
+    ReleasePendingDeletion();
+    for (UIElement* element : gHandedOverAtOnce)
+        element->Release();
+    released += gHandedOverAtOnce.Size();
+    gHandedOverAtOnce.Reset();
+    return released;
+}
+
 void UIElement::ReleaseAllPendingDeletion()
 {
-    ReleasePendingDeletion();
+    ReleaseHandedOverElements();
     while (!gPendingDeletion.IsEmpty())
     {
         UIElement* const element = gPendingDeletion.Last();

@@ -135,3 +135,34 @@ TEST(UIElementThreadTest, ChildrenDeletedWhileTheirParentsAreReleased)
     EXPECT_EQ(UIElement::GetPendingDeletionCount(), 0);
     EXPECT_EQ(UIElement::GetLiveElementCount(), live);
 }
+
+// Elements whose delete actions end in the last frame before the close wait
+// one frame each to cross back; with no more frames, the renderer releases
+// them all while its thread still runs, so that nothing they hold outlives
+// the resources' close.
+TEST(UIElementThreadTest, ElementsDeletedInTheLastFrameAreReleasedBeforeTheClose)
+{
+    gBrenilRenderer.SetInitialScreenSize(640, 360, 12, 0);
+    ASSERT_TRUE(gBrenilRenderer.Init(7, true, false));
+    const int32_t live = UIElement::GetLiveElementCount();
+    ScreenFrames frame;
+    UIScreen* screen = frame.Screen;
+    for (int i = 0; i < 5; ++i)
+    {
+        UIElement* element = new UIElement();
+        screen->AddChild(element);
+        element->AddChild(new UIElement());
+        element->Delete(0, 0);
+    }
+    frame();
+    frame();
+    gBrenilRenderer.FlushTasks(true);
+    ASSERT_GT(UIElement::GetPendingDeletionCount(), 1);
+
+    gBrenilRenderer.ReleaseDeletedUIElements();
+    EXPECT_EQ(UIElement::GetPendingDeletionCount(), 0);
+    screen->Release();
+    gBrenilRenderer.FlushTasks(true);
+    EXPECT_EQ(UIElement::GetLiveElementCount(), live);
+    gBrenilRenderer.Close();
+}
