@@ -514,8 +514,9 @@ public:
     // --- Frame hooks ---------------------------------------------------------
 
     // Game thread, once per frame before the frame is scheduled: releases at
-    // most one element that the render thread handed back.
-    static void ReleasePendingDeletion();
+    // most one element that the render thread handed back, and says whether
+    // it did.
+    static bool ReleasePendingDeletion();
     // Render thread, once per frame at the end of the frame schedule: hands
     // the last element whose delete action ended to the game thread when the
     // previous one was taken.

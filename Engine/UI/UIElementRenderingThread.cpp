@@ -470,14 +470,15 @@ void UIElement::HandOverDeletedElement()
     gHandOverSync.Produced();
 }
 
-void UIElement::ReleasePendingDeletion()
+bool UIElement::ReleasePendingDeletion()
 {
     if (gHandOverSync.GetProduced() == gHandOverSync.GetConsumed())
-        return;
+        return false;
     UIElement* const element = gHandOverSlot.exchange(nullptr, std::memory_order_acq_rel);
     gHandOverSync.Consumed();
     if (element)
         element->Release();
+    return element != nullptr;
 }
 
 void UIElement::HandOverAllDeletedElements()
@@ -491,24 +492,20 @@ void UIElement::HandOverAllDeletedElements()
 
 int UIElement::ReleaseHandedOverElements()
 {
-    int released = gHandOverSync.GetProduced() != gHandOverSync.GetConsumed() ? 1 : 0;
-    ReleasePendingDeletion();
+    const int released = (ReleasePendingDeletion() ? 1 : 0) + gHandedOverAtOnce.Size();
     for (UIElement* element : gHandedOverAtOnce)
         element->Release();
-    released += gHandedOverAtOnce.Size();
     gHandedOverAtOnce.Reset();
     return released;
 }
 
 void UIElement::ReleaseAllPendingDeletion()
 {
-    ReleaseHandedOverElements();
-    while (!gPendingDeletion.IsEmpty())
-    {
-        UIElement* const element = gPendingDeletion.Last();
-        gPendingDeletion.Remove(gPendingDeletion.Size() - 1);
-        element->Release();
-    }
+    // With no render thread a release destroys the element at once, which
+    // may end another's delete action: again until nothing is left.
+    do
+        HandOverAllDeletedElements();
+    while (ReleaseHandedOverElements() > 0);
 }
 
 int UIElement::GetPendingDeletionCount() { return gPendingDeletion.Size(); }
