@@ -395,6 +395,14 @@ bool TakesValue(const std::string& name)
     return false;
 }
 
+// Files given by name (scripts, settings) are read whole: a folder opens as
+// an empty file, and would be taken for one.
+bool IsFolder(const char* path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // A scene name names a file of the "scenes" folder: letters, digits and
 // underscores only, so that it can never leave that folder.
 bool IsSceneName(const char* text)
@@ -453,8 +461,10 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         if (name == "--launch-tap" && i + 1 < argc)
         {
             char* end = nullptr;
-            const double seconds = std::strtod(argv[++i], &end);
-            if (!end || *end || !(seconds >= 0.0 && seconds < 3600.0) || options.LaunchTaps.size() >= 16)
+            const char* text = argv[++i];
+            const double seconds = std::strtod(text, &end);
+            if (!end || *end || end == text || !(seconds >= 0.0 && seconds < 3600.0) ||
+                options.LaunchTaps.size() >= 16)
             {
                 std::fprintf(stderr, "--launch-tap takes seconds (0 to 3600), at most 16 times\n");
                 return false;
@@ -523,9 +533,9 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.Console = std::strcmp(value, "on") == 0;
         else if (name == "--os-version" && *value && std::strlen(value) < 32)
             options.OSVersion = value;
-        else if (name == "--events" && *value)
+        else if (name == "--events" && *value && !IsFolder(value))
             options.Events = value;
-        else if (name == "--play" && *value)
+        else if (name == "--play" && *value && !IsFolder(value))
             options.Play = value;
         else if (name == "--play-mouse" && (std::strcmp(value, "inject") == 0 || std::strcmp(value, "window") == 0))
             options.PlayMouseByHand = std::strcmp(value, "window") == 0;
@@ -541,7 +551,7 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.RecordAudio = value;
         else if (name == "--clock" && (std::strcmp(value, "game") == 0 || std::strcmp(value, "wall") == 0))
             options.Clock = std::strcmp(value, "game") == 0 ? 1 : 0;
-        else if (name == "--config" && *value)
+        else if (name == "--config" && *value && !IsFolder(value))
             options.Config = value;
         else if (name == "--message-log" && *value)
             options.MessageLog = value;
@@ -554,6 +564,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             char hint[64] = "";
             if (name == "--size")
                 std::snprintf(hint, sizeof(hint), " (WxH, each from 1 to %u)", MAX_VIEW_SIZE);
+            else if (*value && IsFolder(value))
+                std::snprintf(hint, sizeof(hint), " (a folder, not a file)");
             std::fprintf(stderr, "Bad value of %s: %s%s\n", argv[i - 1], Printable(value).c_str(), hint);
             return false;
         }
@@ -1546,6 +1558,10 @@ int main(int argc, char** argv)
         delegate.startGameActiveMode();
     }
 
+    // A resize (a script's, the window's) asks no more of the device than
+    // --size may.
+    if (largestDrawable.valid())
+        appDelegate.SetLargestViewSide(largestDrawable.get());
     // The script's clock starts once the game shows its first frame and takes input.
     const double start = Seconds();
     if (options.Seconds > 0.0 && !gameClock)
