@@ -180,15 +180,8 @@ struct LaunchViewLinux::TheoraFile
                 ++headers;
             }
         }
-        VideoLimits::Picture picture;
-        picture.FrameWidth = Info.frame_width;
-        picture.FrameHeight = Info.frame_height;
-        picture.Width = Info.pic_width;
-        picture.Height = Info.pic_height;
-        picture.X = Info.pic_x;
-        picture.Y = Info.pic_y;
-        picture.FpsNumerator = Info.fps_numerator;
-        picture.FpsDenominator = Info.fps_denominator;
+        const VideoLimits::Picture picture = {Info.frame_width, Info.frame_height, Info.pic_width,     Info.pic_height,
+                                              Info.pic_x,       Info.pic_y,        Info.fps_numerator, Info.fps_denominator};
         char reason[160];
         if (!VideoLimits::Check(picture, reason, sizeof(reason)))
             return Refuse(reason);

@@ -258,15 +258,11 @@ void VideoDecoderTheora::InitDecoders()
         std::snprintf(Refusal, sizeof(Refusal), "pixel format %d is not 4:2:0", int(TheoraInfo.pixelformat));
     else if (usable)
     {
-        VideoLimits::Picture picture;
-        picture.FrameWidth = TheoraInfo.width;
-        picture.FrameHeight = TheoraInfo.height;
-        picture.Width = TheoraInfo.frame_width;
-        picture.Height = TheoraInfo.frame_height;
-        picture.X = TheoraInfo.offset_x;
-        picture.Y = TheoraInfo.offset_y;
-        picture.FpsNumerator = TheoraInfo.fps_numerator;
-        picture.FpsDenominator = TheoraInfo.fps_denominator;
+        // The legacy header's width and height are the coded frame's, its
+        // frame width and height the picture's.
+        const theora_info& i = TheoraInfo;
+        const VideoLimits::Picture picture = {i.width,    i.height,   i.frame_width,   i.frame_height,
+                                              i.offset_x, i.offset_y, i.fps_numerator, i.fps_denominator};
         usable = VideoLimits::Check(picture, Refusal, sizeof(Refusal));
     }
     if (!usable || !TheoraHeaders || Refusal[0])

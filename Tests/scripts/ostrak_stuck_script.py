@@ -83,6 +83,19 @@ def stuck_data(root, sample):
     return packed
 
 
+def held_run_problems(returncode, err):
+    """What a run that a held game thread ended does wrong: it exits 1 with
+    the watcher's reason, and without a sanitizer report."""
+    problems = []
+    if returncode != 1:
+        problems.append("exit %s" % returncode)
+    if "did not answer the close" not in err:
+        problems.append("no message on the held game thread")
+    if "AddressSanitizer" in err or "runtime error:" in err:
+        problems.append("sanitizer report")
+    return problems
+
+
 def load_stuck_data(root, sample, folder, script):
     """The packed data with a loop at the end of the chunk of `script` in
     the container `folder`."""
@@ -116,12 +129,7 @@ def load_time_cases(host, sample, root):
         elif ended - run.mark_time > LOAD_FRAMES / FRAME_CAP + FRAME_HELD + BOUND:
             problems.append("ended %.1f s after the loop began" % (ended - run.mark_time))
         err = run.log()
-        if run.process.returncode != 1:
-            problems.append("exit %s" % run.process.returncode)
-        if "did not answer the close" not in err:
-            problems.append("no message on the held game thread")
-        if "AddressSanitizer" in err or "runtime error:" in err:
-            problems.append("sanitizer report")
+        problems += held_run_problems(run.process.returncode, err)
         took = "" if not looped or ended is None else " (ended %.2f s after the loop began)" % (ended - run.mark_time)
         print("--frames %d, %s: %s%s" % (LOAD_FRAMES, label, "; ".join(problems) if problems else "ok", took))
         if problems:
@@ -260,12 +268,7 @@ def main():
                 run.process.kill()
                 run.wait(10)
             err = run.log()
-            if run.process.returncode != 1:
-                problems.append("exit %s" % run.process.returncode)
-            if "did not answer the close" not in err:
-                problems.append("no message on the held game thread")
-            if "AddressSanitizer" in err or "runtime error:" in err:
-                problems.append("sanitizer report")
+            problems += held_run_problems(run.process.returncode, err)
             for record in RECORDS:
                 path = os.path.join(documents, record)
                 if not record_reads(path):
