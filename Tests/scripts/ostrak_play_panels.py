@@ -16,13 +16,24 @@ frames.
 3. The radio: the panel opens with nothing in its log; the held step button
    takes the dial into the weather station's band (0.70 to 0.80), the
    station is heard there once the dial rests, and the log holds one record.
+   The band switch: a tap on AM tunes the director to channel 1 ("the
+   director plays channel 1"), a tap on FM back to channel 0, the station
+   heard again each time on the same dial; a tap on the HUD's stock button
+   meanwhile, under the open receiver, opens nothing (no inventory line).
 4. Frames (the independent PNG reader): when the trade panel shows, both
    lists show slot icons and both offers are empty; the last frame before
    the trade shows an icon in each offer; the radio's needle moves right by
    the dial's change times the scale's 570 units, and its light is dark at
    the middle of the dial and steadily lit on the station's band; the HUD's
    message line, whose morning lines run while the trade is open, shows no
-   letter over the trading panel.
+   letter over the trading panel. The receiver's display box is lit with a
+   margin clear of text along its edges and either side of its rule: on the
+   empty frequency where the panel opens its left column reads the
+   "nothing on this frequency" line and the log beside it is empty; once
+   the station is heard the left column shows the broadcast under its day
+   and station and the log's first row beside it. The numbers over the
+   scale change with the band switch (AM's are not FM's) and come back
+   with FM; after the close the HUD shows no new-radio-message notice.
 5. The settler's visit: the dweller answers him, the visit's panel shows
    its one offered item, the OK accepts it and the stock's water grows by
    the three bottles; the last frame before the OK shows the water's icon
@@ -47,6 +58,7 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ostrak_frame_checks  # noqa: E402
+import ostrak_radio_frames  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
 
@@ -213,6 +225,75 @@ def message_letters(path):
     return int(numpy.count_nonzero((r > 190) & (g > 170) & (r - b > 50)))
 
 
+def check_receiver(lines, shot, empty, heard, left):
+    """The receiver's band switch and its display, from the panel's open
+    (its empty log) through the first station heard to the close."""
+    problems = []
+    am, am_line = find(lines, r"^Radio: tuned to ([\d.]+); the director plays channel 1 at ([\d.]+)$", heard)
+    fm, fm_line = find(lines, r"^Radio: tuned to ([\d.]+); the director plays channel 0 at ([\d.]+)$", max(am, heard))
+    if am < 0 or fm < 0 or fm > left:
+        problems.append("the band switch does not move the director to channel 1 and back to 0 before the close "
+                        "(AM line %d, FM line %d)" % (am, fm))
+    else:
+        for line in (am_line, fm_line):
+            if line.group(1) != lines[heard].split()[-1]:
+                problems.append("the band switch moved the dial: " + line.group(0))
+        for at in (am, fm):
+            again, _ = find(lines, r"^Radio: SampleWeather heard at ", at)
+            if again < 0 or again > left:
+                problems.append("the station is not heard again after line %d: %s" % (at, lines[at]))
+    opened = [line for line in lines[empty:left] if re.match(r"^(Inventory: |Shelter description)", line)]
+    if opened:
+        problems.append("a tap on the HUD under the open receiver opened the stock: %s" % opened[:2])
+
+    # Frames, read a tap's frames after it (the written frames may lag it):
+    # the display on the empty frequency and with the station heard, and the
+    # numbers over the scale with each band.
+    taps = [i for i in range(heard, left) if lines[i].startswith("Inject Tap Begin ")]
+    if len(taps) != 4:
+        return problems + ["the receiver takes %d taps after the station, not AM, the stock button, FM and Done" %
+                           len(taps)]
+    on_fm = frames_between(lines, heard, taps[0])
+    on_am = frames_between(lines, taps[0], taps[2])
+    back = frames_between(lines, taps[2], taps[3])
+    if min(len(on_fm), len(on_am), len(back)) < 2:
+        return problems + ["too few frames of the receiver: %d on FM, %d on AM, %d on FM again" %
+                           (len(on_fm), len(on_am), len(back))]
+    for n in frames_between(lines, empty, taps[3]):
+        lit, _, _, _, edges = ostrak_radio_frames.display(shot(n))
+        if not lit or edges:
+            problems.append("frame %d: the receiver's display is not a lit box with clear margins (lit %s, %d "
+                            "text pixels in its margins)" % (n, lit, edges))
+            break
+    # Off every station: no title, the line below it, an empty log.
+    quiet = frames_between(lines, empty, heard)
+    readings = [ostrak_radio_frames.display(shot(n))[1:4] for n in quiet]
+    if not quiet or any(title or body < 40 or log for title, body, log in readings):
+        problems.append("on the empty frequency the display does not read its line under no title beside an empty "
+                        "log (frames %s: text pixels of the title, the line, the log %s)" % (quiet, readings))
+    title, body, log = ostrak_radio_frames.display(shot(on_fm[-1]))[1:4]
+    if min(title, body, log) < 40:
+        problems.append("once the station is heard the display does not show its broadcast under its day and "
+                        "station beside the log's row (frame %d: text pixels of the title %d, the broadcast %d, the "
+                        "log %d)" % (on_fm[-1], title, body, log))
+    fm_marks = ostrak_radio_frames.scale_marks(shot(on_fm[-1]))
+    am_marks = ostrak_radio_frames.scale_marks(shot(on_am[-1]))
+    back_marks = ostrak_radio_frames.scale_marks(shot(back[-1]))
+    if min(fm_marks.sum(), am_marks.sum()) < 20 or ostrak_radio_frames.differ(fm_marks, am_marks) < 0.3:
+        problems.append("the scale does not show other numbers on AM than on FM (frames %d, %d)" %
+                        (on_fm[-1], on_am[-1]))
+    if ostrak_radio_frames.differ(fm_marks, back_marks) > 0.1:
+        problems.append("the scale does not come back to FM's numbers (frames %d, %d)" % (on_fm[-1], back[-1]))
+
+    # After the close, up to the next panel, the HUD shows no notice.
+    visit, _ = find(lines, r"^Main script: \S+ answers the visitor ", left)
+    shown = [n for n in frames_between(lines, left, visit if visit >= 0 else len(lines))
+             if ostrak_radio_frames.hud_radio_notice(shot(n)) >= 12]
+    if shown:
+        problems.append("after the radio's close the HUD shows its new-radio-message notice (frames %s)" % shown)
+    return problems
+
+
 def main():
     ostrak, sample, work = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
@@ -310,6 +391,9 @@ def main():
             dark = [n for n in tuned if light_red(shot(n)) < 150]
             if dark:
                 problems.append("the light is not steadily lit on the band (frames %s)" % dark)
+
+    if min(listens, empty, heard) >= 0:
+        problems += check_receiver(lines, shot, empty, heard, left if left >= 0 else len(lines))
 
     # The settler's visit.
     answered, water = find(lines, r"^Main script: (\S+) answers the visitor Settler\S*; the stock holds Water (\d+)$",

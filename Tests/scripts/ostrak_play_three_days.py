@@ -43,8 +43,9 @@ sample offers a scavenger on these evenings (the railway warehouse, the
 pack's first, at the recipe's first unnamed placeholder; the store room
 never opens and the yard only after a first visit): a single marker on the
 map, its box where the recipe's placeholder puts it, with its icon and its
-name. The radio, once the weather broadcast is heard, shows its text once:
-on the log's sheet, not again in the highlight.
+name. The radio, once the weather broadcast is heard, shows it in both
+columns of its display, under the day and station heard and as the log's
+row, each clear of the box's margins and its rule.
 """
 import os
 import re
@@ -56,6 +57,7 @@ import numpy
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_run import play, stop_context, two_cores  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+import ostrak_radio_frames  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_play_arrivals import bubble_box  # noqa: E402
 from ostrak_play_panels import INVENTORY, TRADER, OFFERS, find, frames_between, region, trader_figures, \
@@ -431,35 +433,20 @@ def check_info_box(lines, shot, problems):
                     "readings: %s)" % tried[:6])
 
 
-def radio_texts(path):
-    """The radio panel's text pixels in a frame: (light text below the
-    highlight's header, dark text on the log's sheet), counted in the parts
-    of the 1280 x 720 design space the sample's panel gives them."""
-    width, height, rows = png_reader.read(path)
-    step = len(rows[0]) // width
-    picture = numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, step)[:, :, :3]
-    picture = picture.astype(numpy.int32)
-
-    def part(x0, y0, x1, y1):
-        return picture[y0 * height // 720:y1 * height // 720, x0 * width // 1280:x1 * width // 1280]
-    highlight = part(230, 400, 630, 470)
-    sheet = part(650, 400, 1050, 470)
-    light = int(((highlight[:, :, 0] > 150) & (highlight[:, :, 1] > 140)).sum())
-    dark = int((sheet.max(axis=2) < 90).sum())
-    return light, dark
-
-
-def check_radio_text_once(lines, logged, shot, problems):
-    """Once the weather broadcast is heard, its text shows once: in the
-    radio log's sheet (today's entry), and not again in the highlight
-    beside it, which names the day and the station only."""
+def check_radio_display(lines, logged, shot, problems):
+    """Once the weather broadcast is heard, the receiver's display shows it
+    twice, each inside its own column of the lit box: under the day and
+    station heard (left of the rule) and as the log's row (right of it),
+    with no text in the box's margins or across the rule."""
     closed, _ = find(lines, r"^Inject Tap Begin ", logged)
     frames = [n for n in frames_between(lines, logged, closed if closed >= 0 else logged + 200)
               if os.path.exists(shot(n))]
-    counts = [(n,) + radio_texts(shot(n)) for n in frames]
-    if not counts or any(light > 20 or dark < 40 for _, light, dark in counts):
-        problems.append("the heard broadcast's text is not shown once, in the radio log's sheet (frame, light "
-                        "pixels below the highlight's header, dark pixels on the sheet): %s" % counts)
+    readings = [(n,) + ostrak_radio_frames.display(shot(n)) for n in frames]
+    if not readings or any(not lit or min(title, body, log) < 40 or edges
+                           for _, lit, title, body, log, edges in readings):
+        problems.append("the heard broadcast is not shown in both columns of the receiver's lit display, clear of "
+                        "its margins (frame, lit, text pixels of the title, the broadcast, the log, the margins): "
+                        "%s" % readings)
 
 
 def check_day_three(lines, start, shot, problems):
@@ -475,7 +462,7 @@ def check_day_three(lines, start, shot, problems):
     elif station.group(1) != "SampleWeather" or not 0.70 <= float(station.group(2)) <= 0.80:
         problems.append("heard %s at %s, not the weather station on its band" % station.groups())
     else:
-        check_radio_text_once(lines, logged, shot, problems)
+        check_radio_display(lines, logged, shot, problems)
     check_door(lines, max(heard, start), problems)
     cheer, pair = find(lines, r"^Main script: on day 3 (\S+) cheers (\S+) up$", max(heard, start))
     if cheer < 0:
