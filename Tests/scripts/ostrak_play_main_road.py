@@ -772,7 +772,7 @@ def day_log_frame(log, shots):
 
 # The diary panel of the events log on a 640x360 frame: its title, blocks
 # and dwellers' rows (the HUD and the shelter around it go on living).
-DIARY_PANEL = (72, 32, 568, 328)
+DIARY_PANEL = (72, 12, 568, 348)
 
 
 def continued_day_log_frame(play_log, shots, continue_log, continued_shots, work):
