@@ -18,12 +18,14 @@ have no item and show tile 0:
 
 The other tiles are left clear.
 
-textures/UI/ClockDisc.png, the phone HUD's clock: 256 x 64, four tiles of
+textures/UI/ClockDisc.png, the phone HUD's clock: 512 x 64, eight tiles of
 64 x 64 in white (the recipe's colours tint them): 0 a whole disc (the
-dial), 1 its left half, 2 its right half, 3 a ring (the rim). The clock's
-first half-disc turns the left half over the dial under a left half in the
-dial's colour, the second turns the right half above that, so that the
-day's part gone fills the dial clockwise.
+dial), 1 its left half, 2 its right half, 3 a ring (the rim), 4 the left
+half and a pixel past the middle (the mask), the others clear. The
+clock's first half disc turns the left half over the dial under the mask
+in the dial's colour (wider than the half it hides, so that no seam of it
+shows at the middle), the second turns the right half above that, so that
+the day's part gone fills the dial.
 
 textures/UI/DayBanner.png, the day card's banner when the day has no
 picture of its own: 256 x 64, a dusk sky over the town's roofs.
@@ -75,7 +77,7 @@ def pistol(s):
 
 def clock(s):
     """The clock's discs, antialiased at their edge."""
-    for i, (x0, x1) in enumerate(((0, 64), (0, 32), (32, 64), (0, 64))):
+    for i, (x0, x1) in enumerate(((0, 64), (0, 32), (32, 64), (0, 64), (0, 33))):
         for y in range(64):
             for x in range(x0, x1):
                 d = ((x + 0.5 - 32) ** 2 + (y + 0.5 - 32) ** 2) ** 0.5
@@ -127,7 +129,7 @@ def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
         return 2
-    for name, width, height, paint in (("WeaponIcons", 256, 256, draw), ("ClockDisc", 256, 64, clock),
+    for name, width, height, paint in (("WeaponIcons", 256, 256, draw), ("ClockDisc", 512, 64, clock),
                                        ("DayBanner", 256, 64, banner)):
         sheet = Sheet()
         sheet.pixels = [[(0, 0, 0, 0)] * width for _ in range(height)]
