@@ -383,11 +383,13 @@ def _box(pixels, box):
 
 
 def frames_soon_after(log, at, low, high):
-    """The frames written between `low` and `high` presented frames after
-    the last frame written before log line `at`."""
+    """The frames written surely between `low` and `high` presented frames
+    after log line `at`: at least `low` after the first frame written after
+    the line, at most `high` after the last written before it."""
     written = written_frames(log)
-    base = max([n for i, n in written if i < at] or [0])
-    return [n for i, n in written if base + low <= n <= base + high]
+    before = max([n for i, n in written if i < at] or [0])
+    after = min([n for i, n in written if i > at] or [before])
+    return [n for i, n in written if after + low <= n <= before + high]
 
 
 def status_line_on_plate(log, path):
