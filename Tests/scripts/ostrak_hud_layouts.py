@@ -47,8 +47,9 @@ def is_white(p):
 
 
 def is_rim(p):
-    """The small clock's rim: a light, warm grey."""
-    return p[0] > 90 and p[0] > p[2] + 25 and p[1] > p[2] + 15
+    """The small clock's rim: a warm grey (dimmed, as the last frame shows
+    the story intro over the HUD)."""
+    return p[0] >= 10 and p[0] >= p[2] + 5 and p[1] >= p[2] + 3
 
 
 def main():
