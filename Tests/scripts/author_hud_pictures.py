@@ -28,7 +28,7 @@ shows at the middle), the second turns the right half above that, so that
 the day's part gone fills the dial.
 
 textures/UI/DayBanner.png, the day card's banner when the day has no
-picture of its own: 256 x 64, a dusk sky over the town's roofs.
+picture of its own: 256 x 64, a night sky over the town's roofs.
 """
 import os
 import sys
@@ -89,8 +89,10 @@ def clock(s):
 
 
 def banner(s):
-    """Dusk: the sky from deep blue to amber, the roofs black against it."""
-    top, bottom = (40, 46, 78), (206, 128, 62)
+    """Night falling: the sky from deep blue to a pale blue at the horizon,
+    the roofs black against it (cool, so that nothing of it reads as the
+    shelter's warm paint)."""
+    top, bottom = (22, 28, 62), (96, 118, 158)
     for y in range(64):
         t = y / 63.0
         c = tuple(int(round(a + (b - a) * t)) for a, b in zip(top, bottom))
