@@ -34,7 +34,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from author_action_icons import DARK, STEEL, Sheet, plate  # noqa: E402
+from author_action_icons import DARK, STEEL, Sheet, plate, write  # noqa: E402
 
 SKIN, SKIN_DARK = (226, 172, 130), (168, 116, 80)
 GRIP, RED = (70, 48, 32), (196, 40, 36)
@@ -136,10 +136,7 @@ def main(argv):
         sheet = Sheet()
         sheet.pixels = [[(0, 0, 0, 0)] * width for _ in range(height)]
         paint(sheet)
-        path = os.path.join(argv[1], "textures", "UI", name + ".png")
-        with open(path, "wb") as f:
-            f.write(sheet.png())
-        print(path)
+        write(sheet, argv[1], name)
     return 0
 
 
