@@ -252,8 +252,9 @@ function SampleShelter.ReadLines(name)
 end
 
 -- The message line of the HUD: a panel held to the bottom edge, clear of
--- the HUD's boxes and the shelter, on a screen of its own over the HUD and
--- under the game's panels (a panel opened over it covers it).
+-- the HUD's boxes and the shelter, on a screen of its own under the HUD
+-- (the HUD's fade to night and its status lines cover it, as they cover
+-- the scene) and the game's panels.
 function SampleShelter.ShowMessage(text)
     if not SampleShelter.MessageText then
         local panel = UIElement:new()
@@ -270,7 +271,7 @@ function SampleShelter.ShowMessage(text)
         local screen = UIScreen:new()
         screen:SetName("SampleMessageScreen")
         screen:AddChild(panel)
-        gGame:InsertUIScreenBelow(screen, gGameDelegate:GetGameOverlayScreen())
+        gGame:InsertUIScreenBelow(screen, gGameDelegate:GetGameHudScreen())
         SampleShelter.MessageScreen = screen
         SampleShelter.MessagePanel = panel
         SampleShelter.MessageText = label

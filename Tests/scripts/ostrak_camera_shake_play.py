@@ -18,7 +18,10 @@ frame's grey levels first brought to the first's mean and spread (the
 day-end question's dark overlay fades over the first frames of the shake,
 the more of them the slower a loaded machine draws); among the 20
 frames written 60 to 40 frames before it (the day-end question shown over
-a still scene) no pair does.
+a still scene) no pair does. The evening's status line "Night is coming."
+lies on its plate (ostrak_frame_checks.status_line_on_plate: no speech
+bubble nor HUD box drawn across it), and the morning's line at the
+screen's foot is dark once the fade to night has closed (morning_line_dark).
 
 A second run of the same play writes every 7th frame only, and draws only
 those (its closing line counts the frames drawn): each frame it writes is
@@ -37,6 +40,7 @@ sys.path.insert(0, HERE)
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
 from ostrak_play_same_twice import PIXEL_TOLERANCE, largest_difference  # noqa: E402
+from ostrak_frame_checks import morning_line_dark, status_line_on_plate  # noqa: E402
 
 SIZE = (320, 180)
 
@@ -190,6 +194,12 @@ def main():
         problems.append("the day label was not measured in a font")
     if "Main script: 0 script errors" not in log:
         problems.append("the scripts reported errors or the close was not logged")
+    # "Night is coming." lies on its plate over the fading scene, and the
+    # morning's line goes dark with the scene.
+    def frame_path(n):
+        return os.path.join(shots, "frame-%06d.png" % n)
+    problems += status_line_on_plate(log.splitlines(), frame_path)
+    problems += morning_line_dark(log.splitlines(), frame_path)
     if problems:
         print("camera shake play: " + "; ".join(problems) + " (log in %s)" % work)
         print(log[-3000:])

@@ -30,6 +30,9 @@ frames.
 5. No run of pure black frames longer than a second besides the dark the
    game's flow holds (ostrak_frame_checks.long_black): the intro clip, the
    morning's dark and the day number follow one another.
+6. The flow's status lines lie on their plates, no speech bubble drawn
+   across them (status_line_on_plate); just after the first morning's
+   story intro no HUD notice shows (notices_unlit).
 """
 import glob
 import os
@@ -365,6 +368,11 @@ def main():
         dark = ostrak_frame_checks.long_black(log, ostrak_frame_checks.FrameStore(shots), EVERY)
         if dark:
             problems.append("pure black frames for more than a second: from frame to frame %s" % dark)
+        # The status lines lie on their plates; nobody knocks at the first
+        # morning, so no notice shows.
+        problems += ostrak_frame_checks.status_line_on_plate(
+            log, lambda n: os.path.join(shots, "frame-%06d.png" % n))
+        problems += ostrak_frame_checks.notices_unlit(log, ostrak_frame_checks.FrameStore(shots))
         if any("Script error" in l for l in log):
             problems.append("script errors: %s" % [l for l in log if "Script error" in l][:5])
     if problems:

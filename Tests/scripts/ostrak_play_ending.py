@@ -16,7 +16,8 @@ one-day war's messenger is answered and his ceasefire accepted.
    among them. No "WARNING", "error" or Lua error anywhere in the log.
 2. The frames (every 5th; those written from the end's page on, read by the
    independent PNG reader of png_reader.py): the summary's first line (top
-   left) shows before its second (below it), each in a frame of its own;
+   left) shows before its second (below it) and its third (below that),
+   each in a frame of its own, and the end log opens after the third;
    the end log's first page, turned as the log gives it, reads the first
    day's title and text from the sample's string table (Tesseract), and
    shows its picture (the sample photo's teal tile) beside them. The log
@@ -271,19 +272,29 @@ def main():
     page = next((i for i, l in enumerate(log) if l.startswith("TheEnd: page")), len(log))
     written = {int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written", l) for l in log[page:]) if m}
     shots = [p for p in sorted(glob.glob(os.path.join(frames, "frame-*.png")))
-             if int(re.search(r"frame-(\d+)\.png$", p).group(1)) in written][:60]
-    first = second = None
+             if int(re.search(r"frame-(\d+)\.png$", p).group(1)) in written][:90]
+    first = second = third = None
     for i, path in enumerate(shots):
         image = png_reader.read(path)
-        if brightest(image, 0, 640, 200, 360) > 60:
+        if brightest(image, 0, 640, 230, 360) > 60:
             continue  # the shelter or the end log's button, not the summary alone
         if first is None and brightest(image, 100, 400, 108, 135) > 250 and brightest(image, 100, 400, 150, 185) < 60:
             first = i
         if first is not None and second is None and i > first and brightest(image, 100, 400, 150, 185) > 250:
             second = i
-    print("summary lines first seen in frames %s and %s of %d" % (first, second, len(shots)))
-    if first is None or second is None:
-        problems.append("the summary's lines do not show in turn")
+        # The third line, below the second (its letters' rows).
+        if second is not None and third is None and i > second and brightest(image, 100, 400, 196, 222) > 250:
+            third = i
+    print("summary lines first seen in frames %s, %s and %s of %d" % (first, second, third, len(shots)))
+    if first is None or second is None or third is None:
+        problems.append("the summary's three lines do not show in turn")
+    else:
+        # The end log opens once the third line has shown and gone.
+        opened = next((i for i, l in enumerate(log) if l.startswith("TheEnd: the end log opens")), None)
+        shown = int(re.search(r"frame-(\d+)\.png$", shots[third]).group(1))
+        if opened is None or not any(int(m.group(1)) > shown for m in
+                                     (re.match(r"^Ostrak: frame (\d+) written", l) for l in log[:opened]) if m):
+            problems.append("the end log opened before the summary's third line showed (frame %d)" % shown)
 
     # The end log's first page, the first day's, scrolled into view before
     # the first OK: read from the last frames written before the fates, each

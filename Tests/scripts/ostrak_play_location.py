@@ -113,7 +113,9 @@ furniture's search button, each in a frame written while it is offered
 
 Checked, of the weapon menu: the first weapon's button drawn whole at its
 place along the screen's bottom in every frame that shows it, none cut by
-the screen's edge or covered by the information box (weapon_buttons).
+the screen's edge or covered by the information box (weapon_buttons), and
+its icon, the bare hands' tile of the sample's weapon sheet, shows a fist
+(fists_icon).
 """
 import os
 import re
@@ -562,6 +564,45 @@ def weapon_buttons(frames):
     return None
 
 
+# The bare hands' icon on the first weapon button (x, y, width, height of
+# the 1280 x 720 layout) and the fist's skin colour on the sample's sheet.
+FISTS_ICON = (134 - 110 + 4, 684 - 32 + 4, 56, 56)
+SKIN = (226, 172, 130)
+
+
+def fists_icon(frames):
+    """In the frames that show the first weapon's button ("Fists"), its icon
+    shows the fist of the sample's weapon sheet: at least a tenth of it in
+    the fist's skin colour (within 16 a channel), and not a blank quad (no
+    more than a quarter of it near white)."""
+    sx, sy = SIZE[0] / 1280.0, SIZE[1] / 720.0
+    x, y, w, h = FISTS_ICON
+    x0, y0, x1, y1 = int(round(x * sx)), int(round(y * sy)), int(round((x + w) * sx)), int(round((y + h) * sy))
+    shown, blank = 0, []
+    for name in sorted(os.listdir(frames)):
+        if not name.startswith("frame-"):
+            continue
+        pixels = ostrak_frame_checks.colour_frame(os.path.join(frames, name))
+        quad = ((pixels[:, :, 0] > 240) & (pixels[:, :, 1] < 16) & (pixels[:, :, 2] < 16)) | \
+               ((pixels[:, :, 1] > 240) & (pixels[:, :, 0] < 16) & (pixels[:, :, 2] < 16))
+        if quad.mean() > 0.05:
+            continue  # a full-screen picture: the intro clip's colour bars
+        button = quad[y0 - int(4 * sy):y1 + int(4 * sy), x0 - int(4 * sx):x1 + int(164 * sx)]
+        if button.mean() < 0.3:
+            continue  # no weapon menu open
+        shown += 1
+        icon = pixels[y0:y1, x0:x1]
+        skin = numpy.mean(numpy.abs(icon - numpy.array(SKIN)).max(axis=2) <= 16)
+        white = numpy.mean(icon.min(axis=2) > 245)
+        if skin < 0.1 or white > 0.25:
+            blank.append((name, round(float(skin), 2), round(float(white), 2)))
+    if not shown:
+        return "no frame shows the first weapon's button"
+    if blank:
+        return "the bare hands' icon shows no fist (frame, skin share, white share): %s" % blank[:5]
+    return None
+
+
 def stray_dog(log, frames):
     """None when the dog reaches nodes 1 and 2 of its route, standing on them
     at different screen points, and a frame of one of its walks shows the
@@ -808,6 +849,7 @@ def main():
                   lambda: east_stairs(log, os.path.join(work, "frames")),
                   lambda: east_stairwell(log, os.path.join(work, "frames")),
                   lambda: weapon_buttons(os.path.join(work, "frames")),
+                  lambda: fists_icon(os.path.join(work, "frames")),
                   lambda: distinct_action_icons(log, os.path.join(work, "frames")),
                   lambda: theft(log)):
         problem = check()

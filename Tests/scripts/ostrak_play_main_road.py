@@ -642,6 +642,13 @@ def main():
     failures += homecoming_view(play_log, numbers, frames)
     failures += intro_clip(play_log, numbers, frames, sound, device)
     failures += crafting_move_clear(play_log, frames, numbers)
+    failures += panels_hold_their_slots(play_log, frames, numbers)
+    failures += day_log_rows_whole(play_log, shots)
+
+    def frame_path(n):
+        return frames[numbers.index(n)] if n in numbers else ""
+    failures += ostrak_frame_checks.day_card_centred(play_log, frame_path)
+    failures += ostrak_frame_checks.notices_unlit(play_log, ostrak_frame_checks.FrameStore(shots))
     if failures:
         print("\n".join(failures))
         return 1
@@ -675,6 +682,81 @@ def crafting_move_clear(play_log, frames, numbers):
             covered.append((n, hits))
     if covered:
         return ["the crafting panel's Move button lies over its categories (frame, pixels): %s" % covered[:3]]
+    return []
+
+
+# The crafting panel's box and the stock's list (x, y, width, height of the
+# 1280 x 720 layout), and the colour their dark ground is drawn in.
+CRAFTING_PANEL = (260, 130, 760, 460)
+STOCK_LIST = (24, 150, 240, 500)
+PANEL_GROUND = (1, 1, 3)
+
+
+def panels_hold_their_slots(play_log, frames, numbers):
+    """In the frames that show the crafting panel (while it is open) or the
+    shelter's stock (written after its description was logged), the item
+    slots stay inside the panel's box or the list's: no slot's plate under
+    its foot (ostrak_frame_checks.slots_inside)."""
+    opened = [i for i, l in enumerate(play_log)
+              if re.match(r"^(Workbench opens the crafting panel for |Shelter description title: )", l)]
+    written = ostrak_frame_checks.written_frames(play_log)
+    chosen = set()
+    for at in opened:
+        chosen.update([n for i, n in written if i > at and n in numbers][:40])
+    seen, out = {}, []
+    for n in sorted(chosen):
+        path = frames[numbers.index(n)]
+        pixels = ostrak_frame_checks.colour_frame(path)
+        for name, box in (("crafting panel", CRAFTING_PANEL), ("stock's list", STOCK_LIST)):
+            height, width, _ = pixels.shape
+            x, y, w, h = box
+            inside = pixels[int(y * height / 720.0):int((y + h) * height / 720.0),
+                            int(x * width / 1280.0):int((x + w) * width / 1280.0)]
+            if numpy.mean(numpy.abs(inside - numpy.array(PANEL_GROUND)).max(axis=2) <= 4) < 0.4:
+                continue
+            seen[name] = seen.get(name, 0) + 1
+            below = ostrak_frame_checks.slots_inside(pixels, box)
+            if below > 10:
+                out.append("%s: the %s's slots run %d pixels below its box" % (os.path.basename(path), name, below))
+    missing = [name for name in ("crafting panel", "stock's list") if not seen.get(name)]
+    return out[:4] + ["no frame shows the %s" % name for name in missing]
+
+
+# The events log's dwellers' rows: the column through their portraits'
+# middle (x of the 1280 x 720 layout), the rows within which the list lies,
+# and a portrait's height.
+PORTRAIT_COLUMN = 191
+LOG_LIST_ROWS = (80, 640)
+PORTRAIT_HEIGHT = 68
+
+
+def day_log_rows_whole(log, shots):
+    """The second morning's events log shows every dweller's row whole in
+    its list: down the column through their portraits' middle, as many
+    runs of a whole portrait's height (lit pixels, R + G + B above 60) as
+    the log wrote dwellers' lines."""
+    path = day_log_frame(log, shots)
+    closed = next((i for i, l in enumerate(log) if l == "[EVENTS LOG] closed"), None)
+    if not path or closed is None:
+        return ["no frame of the events log's blocks"]
+    begun = max(i for i, l in enumerate(log[:closed]) if l.startswith("[EVENTS LOG] day "))
+    rows = sum(1 for l in log[begun:closed] if l.startswith("[EVENTS LOG] character: "))
+    pixels = ostrak_frame_checks.colour_frame(path)
+    height, width, _ = pixels.shape
+    sy = height / 720.0
+    top, bottom = (int(v * sy) for v in LOG_LIST_ROWS)
+    lit = pixels[top:bottom, int(PORTRAIT_COLUMN * width / 1280.0)].sum(axis=1) > 60
+    runs, length = [], 0
+    for on in list(lit) + [False]:
+        if on:
+            length += 1
+        elif length:
+            runs.append(length)
+            length = 0
+    whole = sum(1 for r in runs if abs(r - PORTRAIT_HEIGHT * sy) <= 4 * sy + 1)
+    if rows == 0 or whole != rows:
+        return ["the events log (%s) shows %d whole portraits of the %d dwellers' rows it wrote (runs %s)" %
+                (os.path.basename(path), whole, rows, runs)]
     return []
 
 
@@ -772,7 +854,7 @@ def day_log_frame(log, shots):
 
 # The diary panel of the events log on a 640x360 frame: its title, blocks
 # and dwellers' rows (the HUD and the shelter around it go on living).
-DIARY_PANEL = (72, 32, 568, 328)
+DIARY_PANEL = (72, 12, 568, 348)
 
 
 def continued_day_log_frame(play_log, shots, continue_log, continued_shots, work):

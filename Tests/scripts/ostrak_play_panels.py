@@ -46,6 +46,9 @@ frames.
    character select's big frame opens the selected dweller's page with the
    select's list, the right arrow shows another dweller of the list, and
    the name under the portrait changes in the frames from one to the other.
+   Before the first page the phone's HUD shows no grey pillars of the scene
+   beside a fade, its menu button clear of the small character select and
+   a round clock dial (phone_hud).
 """
 import concurrent.futures
 import os
@@ -208,6 +211,61 @@ def check_pages(status, lines, shot):
     return []
 
 
+# The phone HUD's colours as drawn: the menu button, the small character
+# select's frame, and the clock's dial, the day's part gone and its rim.
+PHONE_MENU = (40, 40, 68)
+PHONE_SELECT = (14, 15, 18)
+PHONE_CLOCK = ((5, 5, 9), (223, 104, 10), (149, 133, 91))
+
+
+def phone_hud(lines, shot):
+    """The phone's HUD before the first page opens: while a fade darkens the
+    screen's middle, its sides are as dark (no grey pillars of the scene
+    beside the fade); the menu button stands clear of the small character
+    select (a gap of 16 units or more); the clock is a round dial (its
+    pixels in the upper right fill a square box, a disc's share of it)."""
+    first, _ = find(lines, r"^Character details: (\S+)$")
+    frames = [n for _, n in ostrak_frame_checks.written_frames(lines[:first if first >= 0 else len(lines)])
+              if os.path.exists(shot(n))]
+    pillars, last_hud = [], None
+    for n in frames:
+        pixels = ostrak_frame_checks.colour_frame(shot(n))
+        height, width, _ = pixels.shape
+        middle = pixels[int(0.8 * height):int(0.9 * height), int(0.3 * width):int(0.7 * width)]
+        sides = numpy.concatenate([pixels[int(0.15 * height):int(0.85 * height), :int(0.04 * width)],
+                                   pixels[int(0.15 * height):int(0.85 * height), int(0.96 * width):]], axis=1)
+        if middle.max() < 12 and sides.max() >= 12:
+            pillars.append(n)
+        if (numpy.abs(pixels - numpy.array(PHONE_MENU)).max(axis=2) <= 8).sum() > 50:
+            last_hud = (n, pixels)
+    problems = []
+    if pillars:
+        problems.append("the phone's fade leaves the scene beside it (frames %s)" % pillars[:5])
+    if last_hud is None:
+        return problems + ["no frame of the phone's HUD before its first page"]
+    n, pixels = last_hud
+    height, width, _ = pixels.shape
+    ys, xs = numpy.nonzero(numpy.abs(pixels - numpy.array(PHONE_MENU)).max(axis=2) <= 8)
+    top, bottom, left = ys.min(), ys.max(), xs.min()
+    band = numpy.abs(pixels[top:bottom + 1, :left + 1] - numpy.array(PHONE_SELECT)).max(axis=2) <= 3
+    select = numpy.nonzero(band.any(axis=0))[0]
+    if len(select) and left - select.max() < 16 * width / 1280.0:
+        problems.append("frame %d: the menu button (from x %d) touches the character select (to x %d)" %
+                        (n, left, select.max()))
+    corner = pixels[:int(0.35 * height), int(0.7 * width):]
+    clock = numpy.zeros(corner.shape[:2], dtype=bool)
+    for colour in PHONE_CLOCK:
+        clock |= numpy.abs(corner - numpy.array(colour)).max(axis=2) <= 3
+    ys, xs = numpy.nonzero(clock)
+    if len(xs) < 50:
+        return problems + ["frame %d: no clock dial in the upper right" % n]
+    w, h = xs.max() - xs.min() + 1, ys.max() - ys.min() + 1
+    fill = len(xs) / float(w * h)
+    if abs(w - h) > 0.2 * max(w, h) or not 0.6 <= fill <= 0.9:
+        problems.append("frame %d: the clock is no round dial (%d x %d, %.0f%% of its box)" % (n, w, h, 100 * fill))
+    return problems
+
+
 # The HUD's message line (the sample shelter's morning lines): a band at the
 # bottom middle, 340 to 940 by 612 to 640 of the 1280 x 720 layout, and its
 # letters' light yellow.
@@ -305,6 +363,7 @@ def main():
         status, lines, shot = panels.result()
         paged = pages.result()
         problems = check_pages(*paged)
+        problems += phone_hud(paged[1], paged[2])
     problems += ["the panels' run: " + fault for fault in log_faults(lines)]
     problems += ["the character pages' run: " + fault for fault in log_faults(paged[1])]
     if status != 0:

@@ -17,7 +17,7 @@ Checked in the log, in this order:
    opened from the information box: "Character details: <dweller> shows the states …"
    lists her wound ("Wounded n", n >= 1), and a frame of the page reads
    the wound level's text of the sample's string table (Tesseract) in the
-   page's state rows.
+   page's state rows, and that text stays inside the row's red box.
 4. Day 3: a bandage dresses the worst wound ("Item consumed: … Bandage …;
    Wounded a -> b" with b < a); the radio is tuned up to the weather
    station ("Radio: SampleWeather heard at f" on its band) and the radio's
@@ -45,7 +45,9 @@ never opens and the yard only after a first visit): a single marker on the
 map, its box where the recipe's placeholder puts it, with its icon and its
 name. The radio, once the weather broadcast is heard, shows it in both
 columns of its display, under the day and station heard and as the log's
-row, each clear of the box's margins and its rule.
+row, each clear of the box's margins and its rule. Each status line of the
+flow (the evenings' "Night is coming.", the scavenger's way home) lies on
+its plate, no speech bubble drawn across it (status_line_on_plate).
 """
 import os
 import re
@@ -66,6 +68,7 @@ from ostrak_play_ending import sample_text, words  # noqa: E402
 from ostrak_screenshot_text import read_text  # noqa: E402
 from ostrak_frame_checks import FrameStore, frames_after, long_black, markup_read, whole_shelter, \
     written_frames  # noqa: E402
+from ostrak_frame_checks import colour_frame, status_line_on_plate  # noqa: E402
 
 # Lines no run may hold: the host's and the scripts' warnings and errors.
 BAD = re.compile(r"WARNING|error|Script error", re.IGNORECASE)
@@ -365,6 +368,21 @@ def check_raid(lines, start, problems, wounded):
 STATE_ROWS = "96x50+76+140"
 
 
+def state_text_outside(path):
+    """Of the details page's wound row (its red box, 62, 3, 3, on the
+    page's left): None when the frame shows no such box, else the count of
+    its text's light pixels in the 24 units right of the box."""
+    pixels = colour_frame(path)
+    height, width, _ = pixels.shape
+    red = (numpy.abs(pixels[:, :width // 2] - numpy.array([62, 3, 3])).max(axis=2) <= 6)
+    ys, xs = numpy.nonzero(red)
+    if len(xs) < 200:
+        return None
+    top, bottom, right = ys.min(), ys.max(), xs.max()
+    beyond = pixels[top + 2:bottom - 1, right + 1:right + 1 + int(24 * width / 1280.0)]
+    return int(((beyond[:, :, 0] > 110) & (beyond[:, :, 1] > 80)).sum())
+
+
 def check_wound_details(lines, start, wounded, shot, problems):
     """After the third morning's log, the page of details of a dweller the
     raid wounded lists the wound, and a frame shows its level's text."""
@@ -381,6 +399,13 @@ def check_wound_details(lines, start, wounded, shot, problems):
     text = words(sample_text("CharacterParameters/Wounded/Levels/%s" % level.group(1)))
     closed, _ = find(lines, r"^Dweller \S+ selected$", at)
     page = frames_between(lines, at, closed if closed >= 0 else len(lines))
+    # The wound's text stays in its red box.
+    boxes = [(n, state_text_outside(shot(n))) for n in page if os.path.exists(shot(n))]
+    boxes = [(n, out) for n, out in boxes if out is not None]
+    if not boxes:
+        problems.append("no frame of %s's page shows the wound's red box (frames %s)" % (who, page[:6]))
+    elif any(out for _, out in boxes):
+        problems.append("the wound's text runs out of its red box: %s" % [(n, out) for n, out in boxes if out][:3])
     read = ""
     for n in page[1:5]:
         if not os.path.exists(shot(n)):
@@ -574,6 +599,7 @@ def main():
         check_day_numbers(lines, store, problems)
         problems += ["pure black frames for more than a second: from frame to frame %s" % (run,)
                      for run in long_black(lines, store, 10)]
+        problems += status_line_on_plate(lines, shot)
         texts = frames_after(lines, [r"^Trade: \S+ gives ", r"^\[EVENTS LOG\] line: ",
                                      r"^Conversation CheerUp: \S+ says "], later=2)
         problems += markup_read(lines, shot, work, extra=texts)

@@ -27,6 +27,10 @@ copy of them is played on.
    it"), and the continued run loads it as H, the live game written again
    right after the load hashing to H as well; so does day 3's save that the
    second continued run loads.
+5. Day 3's morning follows a calm night: its events log shows the calm
+   night's block alone, and no dweller's row tells of a raid
+   (calm_night_rows). The block's title and text are one sentence: both
+   are the diary configuration's calm-night text.
 """
 import os
 import re
@@ -93,6 +97,26 @@ def same_game(name, saving, loading):
     return problems
 
 
+def calm_night_rows(log):
+    """Day 3's morning follows a calm night: its events log shows the calm
+    night's block only, and then no dweller's row tells of a raid (a level
+    that lasts repeats its text on the mornings after). The problems."""
+    showings, current = [], None
+    for line in log:
+        if line.startswith("[EVENTS LOG] day "):
+            current = {"events": [], "rows": []}
+            showings.append(current)
+        elif current is not None and line.startswith("[EVENTS LOG] event: "):
+            current["events"].append(line[len("[EVENTS LOG] event: "):])
+        elif current is not None and line.startswith("[EVENTS LOG] character: "):
+            current["rows"].append(line[len("[EVENTS LOG] character: "):])
+    calm = [sh for sh in showings if sh["events"] == ["The night was calm."]]
+    if not calm:
+        return ["no events log of a calm night: %s" % [sh["events"] for sh in showings]]
+    told = [row for sh in calm for row in sh["rows"] if re.search(r"\braid\b", row, re.IGNORECASE)]
+    return ["after a calm night the dwellers' rows tell of a raid: %s" % told] if told else []
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
@@ -149,6 +173,7 @@ def main():
         if sum(1 for line in log if line.startswith("NEW DIARY ENTRY: [Radio] [SampleVoiceHeard]")) != 1:
             problems.append("the broadcast's diary entry is not written exactly once")
         problems += ["played run: " + fault for fault in log_faults(log)]
+        problems += calm_night_rows(log)
         with open(os.path.join(saved, "arrivals.log")) as f:
             arrivals = f.read().splitlines()
         problems += same_game("the arrivals' save", arrivals, log)
