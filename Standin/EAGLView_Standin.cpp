@@ -110,9 +110,6 @@ bool EAGLViewStandin::MakeMainContextCurrent() { return EGLContextStandin::SetCu
 
 bool EAGLViewStandin::CreateFramebuffer()
 {
-    // The offscreen framebuffer of the drawable's size and depth format is
-    // kept as it is: a device reset asks for it again, and new storage costs
-    // Mesa's software rasteriser the zeroing of its memory.
     // The drawable is sRGB when the flag asks for it and the context offers
     // it (the device's textures are sRGB only where the drawable can be).
     const bool srgbAsked = gSRGBDrawable.load();
@@ -121,6 +118,9 @@ bool EAGLViewStandin::CreateFramebuffer()
                                                          nullptr, false)
                   : nullptr;
     const bool srgb = srgbAsked && !refusal;
+    // The offscreen framebuffer of the drawable's size and formats is kept
+    // as it is: a device reset asks for it again, and new storage costs
+    // Mesa's software rasteriser the zeroing of its memory.
     if (gFramebuffer && !EGLContextStandin::HasWindowSurface() && gFramebufferWidth == gDrawableWidth.load() &&
         gFramebufferHeight == gDrawableHeight.load() && gFramebufferStencil == gStencilEnabled.load() &&
         gFramebufferSRGB == srgb)
