@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Core/GameConsole.h"
+#include "Standin/AudioToolbox_Standin.h"
 #include "Standin/EAGLView_Standin.h"
 #include "iPhone/AppDelegate.h"
 #include "iPhone/EAGLView.h"
@@ -451,6 +452,17 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
             event.Type = PlatformEvent::CHALLENGE;
             made.push_back(event);
         }
+        else if (name == "audio")
+        {
+            // "audio interruption begin|end": the audio session's interruption.
+            std::string what, phase;
+            ok = (words >> what >> phase) && what == "interruption" && (phase == "begin" || phase == "end");
+            if (!ok)
+                why = "bad audio event (interruption begin or interruption end)";
+            event.Type = PlatformEvent::AUDIO_INTERRUPTION;
+            event.Count = phase == "begin" ? 1u : 0u;
+            made.push_back(event);
+        }
         else if (name == "focus-lost" || name == "focus-gained" || name == "minimise" || name == "restore" ||
                  name == "memory-warning" || name == "close")
         {
@@ -702,6 +714,17 @@ void AppDelegateLinux::PostPointer(float x, float y)
     Game->PostPointerPosition(x / static_cast<float>(Width), y / static_cast<float>(Height));
 }
 
+void AppDelegateLinux::SetWindowVisible(bool visible)
+{
+    if (visible == WindowVisible)
+        return;
+    WindowVisible = visible;
+    // The window as the platform describes it: its class and frame.
+    char description[96];
+    std::snprintf(description, sizeof(description), "<MyWindow: frame = (0 0; %u %u)>", Width, Height);
+    Delegate->windowVisibilityChanged(description, visible);
+}
+
 void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
 {
     switch (event.Type)
@@ -764,11 +787,23 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
         Delegate->applicationDidBecomeActive();
         break;
     case PlatformEvent::MINIMISED:
-        // The background: paused, the framebuffer released.
+    case PlatformEvent::WINDOW_HIDDEN:
+        // Out of sight, then the background: paused, the framebuffer
+        // released. Without a window manager an unmapped window is the
+        // minimised one.
+        SetWindowVisible(false);
         Delegate->applicationDidEnterBackground();
         break;
     case PlatformEvent::RESTORED:
+    case PlatformEvent::WINDOW_SHOWN:
+        SetWindowVisible(true);
         Delegate->applicationWillEnterForeground();
+        break;
+    case PlatformEvent::WINDOW_EXPOSED:
+        SetWindowVisible(true);
+        break;
+    case PlatformEvent::AUDIO_INTERRUPTION:
+        AudioSessionStandin::Interrupt(event.Count != 0);
         break;
     case PlatformEvent::RESIZED:
     {

@@ -44,6 +44,10 @@ struct PlatformEvent
         CONTROLLER_STICK,  // X, Y: the first controller's left stick, -1..1, y up
         CONTROLLER_BUTTONS,  // Count: the first controller's held buttons (GamepadDevice's bits)
         CHALLENGE,      // Count: a GameCenter::ChallengeEvent; Text: its message
+        AUDIO_INTERRUPTION,  // Count: 1 an interruption of the audio session begins, 0 it ends
+        WINDOW_SHOWN,   // the window is mapped (and shown)
+        WINDOW_HIDDEN,  // the window is unmapped
+        WINDOW_EXPOSED, // part of the window is to be drawn again: it shows
         // The steps of a played script, which its player keeps to itself:
         WAIT_FRAMES,    // Count frames pass
         WAIT_SECONDS,   // Duration seconds pass
@@ -79,6 +83,9 @@ struct PlatformEvent
 //   challenge received|completed|remote-completed MESSAGE
 //                                   a Game Center challenge event of the
 //                                   local player (to its handler, once signed in)
+//   audio interruption begin|end    the audio session's interruption begins
+//                                   (another application takes the sound
+//                                   device) or ends
 //   wait N [frames] / wait S s      hold the script N frames / S seconds (of the
 //                                   game's clock on a run that keeps to it)
 //   seed N                          the seed of every random source the run
@@ -175,7 +182,10 @@ private:
 // The window's events as the application delegate (iPhone/AppDelegate.h)
 // and the game thread take them: input becomes the game thread's posts, the
 // window's focus, minimise and restore, memory warnings and close the
-// delegate's lifecycle.
+// delegate's lifecycle. The window going out of sight (minimised or
+// unmapped) or coming back (restored, mapped or exposed) is also the
+// platform's window-hidden or window-visible notification; an audio
+// interruption goes to the audio session's listener.
 class AppDelegateLinux
 {
 public:
@@ -187,6 +197,8 @@ public:
     // Termination: the delegate's applicationWillTerminate (pause, then the
     // game thread's close).
     void Terminate();
+    // Whether the window is in sight (it is at the launch's end).
+    bool IsWindowVisible() const { return WindowVisible; }
 
     bool IsCloseRequested() const { return CloseRequested; }
 
@@ -197,11 +209,15 @@ private:
     void PostTouch(int phase, uint64_t touch, float u, float v);
     // The mouse pointer in pixels, posted when it moved since the last post.
     void PostPointer(float x, float y);
+    // The window came into sight or went out of it: the delegate's
+    // notification, once for each change.
+    void SetWindowVisible(bool visible);
 
     GameThread* Game;
     AppDelegate* Delegate;
     uint32_t Width = 1, Height = 1;
     bool CloseRequested = false;
+    bool WindowVisible = true;
     uint32_t HeldButtons = 0;  // bit n: LEMB_LEFT + n is down
     float PointerX = -1.0f, PointerY = -1.0f;  // the last posted pointer, pixels
     // The played controller's reading: its left stick and held buttons.

@@ -947,14 +947,20 @@ bool TranslateEvent(const SDL_Event& e, PlatformEvent& out)
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out.Type = PlatformEvent::FOCUS_GAINED;
             return true;
-        // Without a window manager an unmapped window is the minimised one.
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
             out.Type = PlatformEvent::MINIMISED;
             return true;
+        case SDL_WINDOWEVENT_HIDDEN:
+            out.Type = PlatformEvent::WINDOW_HIDDEN;
+            return true;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
             out.Type = PlatformEvent::RESTORED;
+            return true;
+        case SDL_WINDOWEVENT_SHOWN:
+            out.Type = PlatformEvent::WINDOW_SHOWN;
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+            out.Type = PlatformEvent::WINDOW_EXPOSED;
             return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (e.window.data1 <= 0 || e.window.data2 <= 0)

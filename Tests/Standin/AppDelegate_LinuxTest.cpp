@@ -1,4 +1,6 @@
-// The host's event scripts, locale language codes and message-log lines.
+// The host's event scripts, locale language codes and message-log lines;
+// the window's visibility and the audio session's interruptions as the
+// host's events reach the application delegate.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,9 @@
 #include <vector>
 
 #include "Standin/AppDelegate_Linux.h"
+#include "Standin/AudioToolbox_Standin.h"
 #include "Tests/Support/TestFiles.h"
+#include "iPhone/AppDelegate.h"
 #include "iPhone/GameThread.h"
 
 using namespace TestSupport;
@@ -459,4 +463,115 @@ TEST(PlatformEventScriptTest, SeedLineGivesTheRunsSeedOnce)
         if (c.ok)
             EXPECT_EQ(GetPlatformEventScriptSeed(events, 1), c.seed) << c.text;
     }
+}
+
+TEST(PlatformEventScriptTest, AudioLinesBeginAndEndAnInterruption)
+{
+    std::vector<PlatformEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParsePlatformEventScript("audio interruption begin\n2 audio interruption end\n", events, error))
+        << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].Type, PlatformEvent::AUDIO_INTERRUPTION);
+    EXPECT_EQ(events[0].Count, 1u);
+    EXPECT_EQ(events[1].Type, PlatformEvent::AUDIO_INTERRUPTION);
+    EXPECT_EQ(events[1].Count, 0u);
+    EXPECT_DOUBLE_EQ(events[1].Time, 2.0);
+    for (const char* bad : {"audio\n", "audio interruption\n", "audio interruption start\n",
+                            "audio pause begin\n", "audio interruption begin now\n"})
+    {
+        events.clear();
+        EXPECT_FALSE(ParsePlatformEventScript(bad, events, error)) << bad;
+    }
+}
+
+namespace
+{
+// A launched delegate that starts no game and does not sleep.
+class QuietDelegate : public AppDelegate
+{
+public:
+    void startGameActiveMode() override { Mode = MODE_ACTIVE; }
+    std::vector<uint32_t> Waits;
+
+protected:
+    void SleepMilliseconds(uint32_t milliseconds) override { Waits.push_back(milliseconds); }
+};
+
+class AppDelegateLinuxTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(Delegate.applicationDidFinishLaunchingWithOptions(&Game, 0.0));
+        testing::internal::GetCapturedStderr();
+        Host.SetViewSize(640, 360);
+    }
+    void TearDown() override { AudioSessionStandin::Reset(); }
+    // The delegate's log of the events, in order.
+    std::string Handle(std::initializer_list<PlatformEvent::Kind> kinds)
+    {
+        testing::internal::CaptureStderr();
+        for (PlatformEvent::Kind kind : kinds)
+        {
+            PlatformEvent event;
+            event.Type = kind;
+            event.Count = kind == PlatformEvent::AUDIO_INTERRUPTION ? NextInterruption : 0u;
+            Host.HandleEvent(event);
+        }
+        return testing::internal::GetCapturedStderr();
+    }
+    static std::vector<std::string> WindowLines(const std::string& log)
+    {
+        std::vector<std::string> lines;
+        for (size_t at = log.find("Window just "); at != std::string::npos; at = log.find("Window just ", at + 1))
+            lines.push_back(log.substr(at, log.find('\n', at) - at));
+        return lines;
+    }
+
+    GameThread Game{"AppDelegateLinuxTest", nullptr, nullptr};
+    QuietDelegate Delegate;
+    AppDelegateLinux Host{&Game, &Delegate};
+    uint32_t NextInterruption = 1;
+};
+}  // namespace
+
+TEST_F(AppDelegateLinuxTest, TheWindowGoingOutOfSightAndBackIsTheDelegatesNotificationOnceEach)
+{
+    const std::string hidden = "Window just hidden: <MyWindow: frame = (0 0; 640 360)>";
+    const std::string shown = "Window just shown: <MyWindow: frame = (0 0; 640 360)>";
+    const struct
+    {
+        std::initializer_list<PlatformEvent::Kind> Events;
+        std::vector<std::string> Lines;
+        bool Framebuffer;  // the view's framebuffer afterwards: in the background it is gone
+    } steps[] = {
+        {{PlatformEvent::WINDOW_EXPOSED}, {}, true},  // in sight since the launch
+        {{PlatformEvent::WINDOW_HIDDEN, PlatformEvent::MINIMISED}, {hidden}, false},
+        {{PlatformEvent::WINDOW_SHOWN, PlatformEvent::WINDOW_EXPOSED, PlatformEvent::RESTORED}, {shown}, true},
+        {{PlatformEvent::MINIMISED}, {hidden}, false},
+        {{PlatformEvent::WINDOW_EXPOSED}, {shown}, false},  // drawn again, still in the background
+        {{PlatformEvent::RESTORED}, {}, true},
+    };
+    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i)
+    {
+        EXPECT_EQ(WindowLines(Handle(steps[i].Events)), steps[i].Lines) << "step " << i;
+        EXPECT_EQ(Delegate.IsFramebufferCreated(), steps[i].Framebuffer) << "step " << i;
+    }
+}
+
+TEST_F(AppDelegateLinuxTest, AnAudioEventInterruptsTheSessionThroughTheDelegatesListener)
+{
+    NextInterruption = 1;
+    const std::string begins = Handle({PlatformEvent::AUDIO_INTERRUPTION});
+    EXPECT_FALSE(AudioSessionStandin::IsActive());
+    NextInterruption = 0;
+    const std::string ends = Handle({PlatformEvent::AUDIO_INTERRUPTION});
+    EXPECT_TRUE(AudioSessionStandin::IsActive());
+    EXPECT_EQ(Delegate.Waits, (std::vector<uint32_t>{250, 250}));
+    EXPECT_NE(begins.find("Audio session deactivated"), std::string::npos) << begins;
+    EXPECT_LT(begins.find("Audio session interruption begins"), begins.find("Audio session deactivated")) << begins;
+    EXPECT_LT(ends.find("Audio session interruption ends"), ends.find("Audio session activated")) << ends;
+    EXPECT_NE(ends.find("Audio session activated"), std::string::npos) << ends;
 }

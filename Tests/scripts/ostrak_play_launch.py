@@ -9,7 +9,8 @@ read by the independent PNG reader.
    portrait image turned into the landscape view), no --skip-intro, a frame
    every 6 of the launch's view (60 a second) and of the game's:
    - the log shows the modes in order: image, video ("Start.mp4", then
-     "Start01.mp4"), active; then the game's frames;
+     "Start01.mp4"), active; rendering switched off in the game's first
+     start phase and on in its second; then the game's frames;
    - the launch frames show the splash held at full opacity for a second,
      then fading (the emblem's colour at the centre falls with the logged
      alpha, in steps of 0.02), then the video
@@ -83,7 +84,8 @@ def main():
         problems.append("the launch run ended with %d" % code)
     missing = in_order(lines, [r"^Launch: splash image mode$", r"^Launch: intro video Start\.mp4 plays$",
                                r"^Launch: intro video mode$", r"^Launch: intro video Start01\.mp4 plays$",
-                               r"^Launch: active mode$", r"^Ostrak: frame \d+ written$"])
+                               r"^Launch: active mode$", r"^Start phase 1: rendering disabled$",
+                               r"^Start phase 2: rendering enabled$", r"^Ostrak: frame \d+ written$"])
     if missing:
         problems.append("launch: " + missing)
     shown = [(int(m.group(1)), m.group(2), float(m.group(3))) for m in map(LAUNCH_FRAME.search, lines) if m]
