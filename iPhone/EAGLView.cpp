@@ -3,6 +3,7 @@
 #include "iPhone/EAGLView.h"
 
 #include "Core/GameConsole.h"
+#include "Engine/Framework/GameInput.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "iPhone/AppDelegate.h"
 #include "iPhone/GameThread.h"
@@ -24,6 +25,8 @@ void EAGLView::init(GameThread* game)
 {
     if (!GetSRGBDrawableFlag())
         gBrenilRenderer.SetFlag(RENDERERFLAG_NO_SRGB);
+    // No touch reaches the game before its start-up lets input through.
+    GameInput::SetInputBlocked(true);
     GamePtr = game;
 }
 

@@ -17,6 +17,8 @@
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Standin/AudioToolbox_Standin.h"
 #include "iPhone/AppDelegate.h"
+
+#include "Engine/Framework/GameInput.h"
 #include "iPhone/AudioToolbox.h"
 #include "iPhone/EAGLView.h"
 #include "iPhone/GameThread.h"
@@ -336,7 +338,11 @@ TEST_F(AppDelegateTest, TheLifecyclePausesTheVideoAndRecreatesTheFramebuffer)
 
 TEST_F(AppDelegateTest, TheLaunchMakesTheWindowAndTheViewWhoseKeyStatusCountsOnce)
 {
+    GameInput::SetInputBlocked(false);
     Launch(720, 1280);
+    // The view holds input back until the game's start-up lets it go.
+    EXPECT_TRUE(GameInput::IsInputBlocked());
+    GameInput::SetInputBlocked(false);
     ASSERT_NE(Delegate.window, nullptr);
     ASSERT_NE(Delegate.glView, nullptr);
     EXPECT_FALSE(Delegate.window->paused);
