@@ -334,8 +334,8 @@ end
 -- A day ended before its morning was over (from the HUD's end-day button or
 -- a script): what is left of the day is skipped for every game entity, with
 -- the skip's flag set, before the fade to night begins. The morning's line
--- ends with the day, so it neither stands under "Night is coming." and over
--- the dark nor over the evening's panel and its buttons.
+-- ends with the day: it stands neither under "Night is coming." nor over
+-- the dark and the evening's panel.
 local baseSkipTime = OstrakGameEntity.OnSkipTime
 function OstrakGameEntity:OnSkipTime(seconds, hours, flag)
     baseSkipTime(self, seconds, hours, flag)
