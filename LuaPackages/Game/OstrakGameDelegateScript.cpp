@@ -3,7 +3,6 @@
 #include "Core/NameString.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
-#include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanel.h"
 #include "Ostrak/Visits/OstrakVisitsSystem.h"
@@ -25,8 +24,6 @@ const char* OstrakGameDelegate_GetScenarioName(OstrakGameDelegate*)
 {
     return gOstrakGlobalState.GameSetup.Info.ScenarioName.GetText();
 }
-
-UIScreen* OstrakGameDelegate_GetGameHudScreen(OstrakGameDelegate* self) { return self->GetGameHud(); }
 
 void OstrakVisitsSystem_AddLateVisit(OstrakVisitsSystem* self, const char* name)
 {

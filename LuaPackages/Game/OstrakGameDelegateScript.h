@@ -8,7 +8,6 @@ class OstrakUIPanelParams;
 class OstrakUIPanelRadioParams;
 class OstrakVisitsSystem;
 class UIElement;
-class UIScreen;
 
 // Opens the named panel on the current state's panel screen, hiding the
 // previous one; the panel's shown root, nil without a panel screen.
@@ -20,9 +19,6 @@ void OstrakGameDelegate_DebugEndLog(OstrakGameDelegate* self, const char* text);
 // The scenario the running game was set up from (nil when none is known:
 // a continued game does not keep it).
 const char* OstrakGameDelegate_GetScenarioName(OstrakGameDelegate* self);
-// The running game's HUD screen (nil outside a game): a script's screen put
-// below it lies under the HUD's fades as the scene does.
-UIScreen* OstrakGameDelegate_GetGameHudScreen(OstrakGameDelegate* self);
 
 void OstrakVisitsSystem_AddLateVisit(OstrakVisitsSystem* self, const char* name);
 

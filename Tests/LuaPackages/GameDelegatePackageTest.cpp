@@ -301,14 +301,11 @@ TEST_F(GameDelegatePackageTest, ScriptsOpenPanelsAndBoxesOnTheCurrentStatesScree
     gOstrakGameDelegate.AddGameState(game);
     // No state yet: nothing opens.
     EXPECT_EQ(Type("gGameDelegate:GetGameOverlayScreen()"), "nil");
-    EXPECT_EQ(Type("gGameDelegate:GetGameHudScreen()"), "nil");
     EXPECT_EQ(Type("gGameDelegate:OpenUIPanel('Gamepad')"), "nil");
     gOstrakGameDelegate.MakeCurrentState(game);
 
-    // The screen under its own class; the panel's shown root, under its own;
-    // the HUD's screen as the state holds it.
+    // The screen under its own class; the panel's shown root, under its own.
     EXPECT_EQ(Type("gGameDelegate:GetGameOverlayScreen()"), "userdata");
-    EXPECT_EQ(Type("gGameDelegate:GetGameHudScreen()"), gOstrakGameDelegate.GetGameHud() ? "userdata" : "nil");
     MustRun("root = gGameDelegate:OpenUIPanel('Gamepad')");
     EXPECT_STREQ(gOstrakGameDelegate.GetActivePanelName().GetText(), "Gamepad");
     OstrakUIPanel* gamepad = gOstrakGameDelegate.GetGameOverlayScreen()->GetPanel(NameString("Gamepad"));

@@ -21,7 +21,8 @@ frames written 60 to 40 frames before it (the day-end question shown over
 a still scene) no pair does. The evening's status line "Night is coming."
 lies on its plate (ostrak_frame_checks.status_line_on_plate: no speech
 bubble nor HUD box drawn across it), and the morning's line at the
-screen's foot is dark once the fade to night has closed (morning_line_dark).
+screen's foot, ended with the day, is not lit under it nor once the fade to
+night has closed (morning_line_dark).
 
 A second run of the same play writes every 7th frame only, and draws only
 those (its closing line counts the frames drawn): each frame it writes is
@@ -195,7 +196,7 @@ def main():
     if "Main script: 0 script errors" not in log:
         problems.append("the scripts reported errors or the close was not logged")
     # "Night is coming." lies on its plate over the fading scene, and the
-    # morning's line goes dark with the scene.
+    # morning's line has gone with the day.
     def frame_path(n):
         return os.path.join(shots, "frame-%06d.png" % n)
     problems += status_line_on_plate(log.splitlines(), frame_path)

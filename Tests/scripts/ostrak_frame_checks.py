@@ -418,21 +418,31 @@ def status_line_on_plate(log, path):
 
 
 def morning_line_dark(log, path):
-    """Once the evening's fade has closed (1.1 to 1.7 s after it began), the
-    sample's morning line at the screen's foot is dark with the rest: no
-    pixel of its place above R + G + B 60. Failures."""
+    """The sample's morning line at the screen's foot does not outlive the
+    day: while the evening's status line shows over the fading scene (0.5
+    to 0.9 s after the fade began) no more than 2 pixels of its place show
+    its letters' light yellow (R above 190, G above 170, R - B above 50),
+    and once the fade has closed (1.1 to 1.7 s after it began) its place is
+    dark with the rest: no pixel above R + G + B 60. Failures."""
     checked, faults = 0, []
     for at in [i for i, l in enumerate(log) if EVENING_STARTS.match(l)]:
-        for n in frames_soon_after(log, at, int(1.1 * RATE), int(1.7 * RATE)):
-            if not os.path.exists(path(n)):
-                continue
-            checked += 1
-            pixels = colour_frame(path(n))
-            x0, y0, x1, y1 = _box(pixels, MORNING_LINE)
-            brightest = int(pixels[y0:y1, x0:x1].sum(axis=2).max())
-            if brightest > 60:
-                faults.append("frame %d: the morning line is lit after the fade to night (R + G + B %d)" %
-                              (n, brightest))
+        for low, high in ((0.5, 0.9), (1.1, 1.7)):
+            for n in frames_soon_after(log, at, int(low * RATE), int(high * RATE)):
+                if not os.path.exists(path(n)):
+                    continue
+                checked += 1
+                pixels = colour_frame(path(n))
+                x0, y0, x1, y1 = _box(pixels, MORNING_LINE)
+                line = pixels[y0:y1, x0:x1]
+                r, g, b = line[:, :, 0], line[:, :, 1], line[:, :, 2]
+                letters = int(numpy.count_nonzero((r > 190) & (g > 170) & (r - b > 50)))
+                brightest = int(line.sum(axis=2).max())
+                if high < 1 and letters > 2:
+                    faults.append("frame %d: the morning line is lit under the evening's status line (%d pixels "
+                                  "of its letters)" % (n, letters))
+                elif high > 1 and brightest > 60:
+                    faults.append("frame %d: the morning line is lit after the fade to night (R + G + B %d)" %
+                                  (n, brightest))
     if not checked:
         faults.append("no frame was written after an evening's fade")
     return faults
