@@ -700,7 +700,8 @@ bool PlatformEventPlayer::Poll(double now, uint32_t frames, std::vector<Platform
             // One press checked at a time: the next waits for its answer.
             if (PressPending)
                 return true;
-            PressSerial = Questions->AskPoint(event.X / static_cast<float>(Width), event.Y / static_cast<float>(Height));
+            PressSerial =
+                Questions->AskPoint(event.X / static_cast<float>(Width), event.Y / static_cast<float>(Height));
             PressPending = true;
             Press = event;
         }

@@ -158,9 +158,10 @@ def start(ostrak, sample, data, work, name, extra=()):
     env.setdefault("ALSOFT_DRIVERS", "null")
     env["HOME"] = os.path.join(work, name + "-home")
     os.makedirs(env["HOME"])
+    shot = os.path.join(work, name + ".png")
     command = play_command(ostrak, sample, work, "NoiseRings.play",
-                           ["--device", "gles", "--frames", "30000", "--screenshot", os.path.join(work, name + ".png")] +
-                           list(extra), data=data, documents=os.path.join(work, name + "-documents"))
+                           ["--device", "gles", "--frames", "30000", "--screenshot", shot] + list(extra), data=data,
+                           documents=os.path.join(work, name + "-documents"))
     out = open(os.path.join(work, name + ".log"), "w")
     return subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT, env=env), out
 

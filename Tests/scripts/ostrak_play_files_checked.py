@@ -196,8 +196,8 @@ def promise_problems(play_name, lines):
 
 def registered_scripts(cmake):
     """{test name: its script's file name} of the tests CMakeLists.txt adds."""
-    return {m.group(1): m.group(2) for m in re.finditer(r"add_test\(NAME (\w+)\s+COMMAND [^\n]*?Tests/scripts/(\w+\.py)",
-                                                        cmake)}
+    added = re.finditer(r"add_test\(NAME (\w+)\s+COMMAND [^\n]*?Tests/scripts/(\w+\.py)", cmake)
+    return {m.group(1): m.group(2) for m in added}
 
 
 def plays_by_header(text, play_name):

@@ -129,7 +129,8 @@ def frame_at(lines, at, after):
 def main():
     ostrak, sample, work = sys.argv[1:4]
     frames = os.path.join(work, "frames")
-    returncode, lines = play(ostrak, sample, work, "GamepadOrder.play", options=["--screenshots", frames, "--every", "5"])
+    returncode, lines = play(ostrak, sample, work, "GamepadOrder.play",
+                             options=["--screenshots", frames, "--every", "5"])
     problems = log_faults(lines) + promise_problems("GamepadOrder.play", lines)
     if returncode != 0:
         problems.append("exit status %d: %s" % (returncode, stop_context(lines)))
