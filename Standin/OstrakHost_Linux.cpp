@@ -1755,6 +1755,8 @@ int main(int argc, char** argv)
     // late the machine lets the game thread get there: the recording ends at
     // the same frame in every run, a play's own close among them. (A signal
     // or a failure closes at once.)
+    // The frames the game ran by the play's end (none after it, checked at the close).
+    int64_t playedFrames = -1;
     if (gameClock && !gCloseSignal && !playFailed && !startRefused)
     {
         for (int waits = 0; waits < 6000 && !thread.HasStopped() && !thread.IsBetweenPasses(); ++waits)
@@ -1769,6 +1771,8 @@ int main(int argc, char** argv)
         // close (as many as the machine fitted in, fewer uncapped).
         if (!thread.HasStopped() && delegate.glView)
             delegate.glView->stopAnimation();
+        if (playing && throughReported)
+            playedFrames = thread.GetFrameCount();
     }
     if (gameClock)
     {
@@ -1823,6 +1827,9 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "Ostrak: %u frames in %.2f s on the %s device%s; engine %s\n", thread.GetFrameCount(),
                  Seconds() - start, metal ? metalName : gles ? "OpenGL ES" : "null", windowed ? " in a window" : "",
                  started ? "closed" : "failed to start");
+    if (playedFrames >= 0)
+        std::fprintf(stderr, "Ostrak: the game ran %lld frame(s) after the play was through\n",
+                     static_cast<long long>(thread.GetFrameCount() - playedFrames));
     if (!options.ScreenshotDirectory.empty())
     {
         EAGLViewStandin::SetPresentHook(nullptr, nullptr);

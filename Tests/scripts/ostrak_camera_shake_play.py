@@ -28,7 +28,8 @@ blur is refreshed in frames not drawn, the day-end question and the shake.
 The second run keeps the frame cap (the first one is uncapped), and the
 game closes after as many ticks in both ("Main script: closing after N
 ticks"): once the play is through the game ticks no frame of the close at
-the machine's pace.
+the machine's pace (the host counts none after the play, which the play
+files' table holds every played run to).
 """
 import glob
 import os

@@ -174,17 +174,23 @@ PLAYED = [
         r"^Door: GroundDoor locked by "]),
 ]
 PROMISES = {name: (test, lines) for name, test, lines in PLAYED}
+# The host's count, at the close, of the frames the game ran after the play.
+AFTER_THROUGH = re.compile(r"Ostrak: the game ran (\d+) frame\(s\) after the play was through")
 
 
 def promise_problems(play_name, lines):
     """What of PLAY_NAME's promises the run's log LINES lacks: the script
-    played through, and its row's lines came in order."""
+    played through, the game ran no frame after that (so that a capped and
+    an uncapped run close alike), and its row's lines came in order."""
     if play_name not in PROMISES:
         return ["%s has no row in the play files' table (ostrak_play_files_checked.py)" % play_name]
     through = re.compile(r"the script \S*%s played through" % re.escape(play_name))
     if not any(through.search(line) for line in lines):
         stops = [line for line in lines if " stopped at " in line]
         return ["%s did not play through: %s" % (play_name, stops[0] if stops else "no stopping line")]
+    after = [m.group(1) for m in map(AFTER_THROUGH.search, lines) if m]
+    if after != ["0"]:
+        return ["%s: the game went on after the play was through: %s" % (play_name, after or "no line says")]
     at = 0
     for pattern in PROMISES[play_name][1]:
         found = next((i for i in range(at, len(lines)) if re.search(pattern, lines[i])), None)
