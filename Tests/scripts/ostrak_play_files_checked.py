@@ -9,7 +9,8 @@ A file's check builds the host's command from the file's header with
 ostrak_play_run.play_command (or play), which adds only options that say
 how a run is watched and kept and refuses any other; it holds the run's log
 against the file's row with `promise_problems` below (the script played
-through, and each promised line came after the one before) and reads the
+through, the game ran no frame after that, and each promised line came
+after the one before) and reads the
 log for the faults no clean run writes (`log_faults` of
 ostrak_log_checks.py). The runs are the checks' own: this check plays
 nothing. It reads the table against the files and the checks, prints it,
