@@ -83,6 +83,7 @@
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/ScriptActivity.h"
 #include "iPhone/AppDelegate.h"
+#include "iPhone/EAGLView.h"
 #include "iPhone/GameCenter.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/GameThreadConfig.h"
@@ -339,11 +340,8 @@ bool ParseSeconds(const char* text, double& out)
     return true;
 }
 
-// The largest view any of the game's devices draws; the device in use may
-// allow less (checked once it exists).
-constexpr unsigned MAX_VIEW_SIZE = 16384;
-
-// WxH, each from 1 to MAX_VIEW_SIZE.
+// WxH, each from VIEW_SIDE_MIN to VIEW_SIDE_MAX (the device in use may allow
+// less: checked once it exists).
 bool ParseSize(const char* text, unsigned& width, unsigned& height)
 {
     const char* x = std::strchr(text, 'x');
@@ -351,9 +349,9 @@ bool ParseSize(const char* text, unsigned& width, unsigned& height)
         return false;
     const std::string first(text, x);
     unsigned long w = 0, h = 0;
-    if (!ParseUnsigned(first.c_str(), w) || !ParseUnsigned(x + 1, h) || w == 0 || h == 0)
+    if (!ParseUnsigned(first.c_str(), w) || !ParseUnsigned(x + 1, h))
         return false;
-    if (w > MAX_VIEW_SIZE || h > MAX_VIEW_SIZE)
+    if (w < VIEW_SIDE_MIN || h < VIEW_SIDE_MIN || w > VIEW_SIDE_MAX || h > VIEW_SIDE_MAX)
         return false;
     width = static_cast<unsigned>(w);
     height = static_cast<unsigned>(h);
@@ -553,7 +551,7 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         {
             char hint[64] = "";
             if (name == "--size")
-                std::snprintf(hint, sizeof(hint), " (WxH, each from 1 to %u)", MAX_VIEW_SIZE);
+                std::snprintf(hint, sizeof(hint), " (WxH, each from %u to %u)", VIEW_SIDE_MIN, VIEW_SIDE_MAX);
             std::fprintf(stderr, "Bad value of %s: %s%s\n", argv[i - 1], Printable(value).c_str(), hint);
             return false;
         }
@@ -597,6 +595,15 @@ public:
     bool GetAnswer(uint32_t serial, bool& found, bool& known, float& x, float& y) override
     {
         return GameProbe::GetAnswer(serial, found, known, x, y);
+    }
+    uint32_t AskPoint(float x, float y) override { return GameProbe::AskPoint(x, y); }
+    bool GetPointAnswer(uint32_t serial, bool& onButton, std::string& name) override
+    {
+        char text[GameProbe::MAX_NAME_LENGTH + 1];
+        if (!GameProbe::GetPointAnswer(serial, onButton, text, sizeof(text)))
+            return false;
+        name = text;
+        return true;
     }
 };
 
@@ -1566,6 +1573,8 @@ int main(int argc, char** argv)
     GameProbe::SetTextAudit(playing);
     HostProbe probe;
     PlatformEventPlayer player(std::move(script), &probe, options.Width, options.Height);
+    // A played script's presses at pixels land where their lines say.
+    player.SetPressesChecked(playing);
     std::vector<PlatformEvent> dueEvents;
     // Due events behind a mouse event asked for outside, and whether it was asked.
     std::deque<PlatformEvent> heldEvents;
@@ -1752,13 +1761,25 @@ int main(int argc, char** argv)
     // late the machine lets the game thread get there: the recording ends at
     // the same frame in every run, a play's own close among them. (A signal
     // or a failure closes at once.)
+    // The frames the game ran by the play's end (none after it, checked at the close).
+    int64_t playedFrames = -1;
     if (gameClock && !gCloseSignal && !playFailed && !startRefused)
+    {
         for (int waits = 0; waits < 6000 && !thread.HasStopped() && !thread.IsBetweenPasses(); ++waits)
         {
             GameCenter::RunMainThreadRequests();
             RatePrompt::RunMainThreadRequests();
             thread.WaitForPass(0.005f);
         }
+        // The termination's first step, the view's stop, comes while the
+        // threads are still in lockstep: the game is paused before the gate
+        // opens, so that it ticks no frame at the machine's pace before the
+        // close (as many as the machine fitted in, fewer uncapped).
+        if (!thread.HasStopped() && delegate.glView)
+            delegate.glView->stopAnimation();
+        if (playing && throughReported)
+            playedFrames = thread.GetFrameCount();
+    }
     if (gameClock)
     {
         // Nor is the close's last frame the one --screenshot writes: the
@@ -1812,6 +1833,9 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "Ostrak: %u frames in %.2f s on the %s device%s; engine %s\n", thread.GetFrameCount(),
                  Seconds() - start, metal ? metalName : gles ? "OpenGL ES" : "null", windowed ? " in a window" : "",
                  started ? "closed" : "failed to start");
+    if (playedFrames >= 0)
+        std::fprintf(stderr, "Ostrak: the game ran %lld frame(s) after the play was through\n",
+                     static_cast<long long>(thread.GetFrameCount() - playedFrames));
     if (!options.ScreenshotDirectory.empty())
     {
         EAGLViewStandin::SetPresentHook(nullptr, nullptr);

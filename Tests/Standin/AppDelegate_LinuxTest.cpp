@@ -41,7 +41,7 @@ TEST(PlatformEventScriptTest, LinesBecomeTimedEvents)
     EXPECT_EQ(events[8].Type, PlatformEvent::CLOSE);
 
     for (const char* bad : {"x click 1 2", "1 click 1", "1 click 1 2 thumb", "1 key space", "1 resize 0 5",
-                            "-1 close", "1 fly", "1 touch-up 3 0.5"})
+                            "1 resize 640 1", "1 resize 1 1", "-1 close", "1 fly", "1 touch-up 3 0.5"})
     {
         events.clear();
         EXPECT_FALSE(ParsePlatformEventScript(bad, events, error)) << bad;
@@ -290,6 +290,25 @@ struct FakeProbe : PlatformEventPlayer::Probe
         y = 0.5f;
         return true;
     }
+    // A button "Next" over the right half of the view.
+    uint32_t PointSerial = 0, PointAskedAt = 0, PointQuestions = 0;
+    float PointX = 0.0f;
+    uint32_t AskPoint(float x, float y) override
+    {
+        (void)y;
+        ++PointQuestions;
+        PointX = x;
+        PointAskedAt = Frame;
+        return PointSerial = ++Serial;
+    }
+    bool GetPointAnswer(uint32_t serial, bool& onButton, std::string& name) override
+    {
+        if (serial != PointSerial || Frame <= PointAskedAt)
+            return false;
+        onButton = PointX >= 0.5f;
+        name = onButton ? "Next" : "";
+        return true;
+    }
 };
 }  // namespace
 
@@ -395,6 +414,69 @@ TEST(PlatformEventScriptTest, AnElementNoScreenCanShowFailsWithinAFewFrames)
         ASSERT_TRUE(player.Poll(0.0, probe.Frame, out)) << player.GetFailure();
     }
     EXPECT_TRUE(player.IsDone());
+}
+
+// A played press at pixels lands where its line says: a button, or with
+// "scene" none; one that misses fails the script a frame later, with its
+// line, and the script is not through before the last press is answered.
+TEST(PlatformEventScriptTest, PlayedPressesAtPixelsLandWhereTheirLinesSay)
+{
+    const struct
+    {
+        const char* Script;
+        const char* Failure;  // empty: plays through
+    } cases[] = {
+        {"tap 600 300\n", ""},
+        {"tap 100 300 scene\n", ""},
+        {"click 700 10 right\nhold 650 20 5 frames\npress 410 9\n", ""},
+        {"wait 2\ntap 100 300\n",
+         "line 2: the press at 100 300 lands on no button of the screens shown (a press meant for the scene ends its "
+         "line with \"scene\")"},
+        {"tap 600 300 scene\n",
+         "line 1: the press at 600 300, meant for the scene, lands on the button Next (a button is tapped by its name: "
+         "@Next)"},
+        {"click 100 5 left scene\nclick 90 5\n", "line 2: the press at 90 5 lands on no button"},
+        {"hold 10 20 3 s\n", "line 1: the press at 10 20 lands on no button"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<PlatformEvent> events;
+        std::string error;
+        ASSERT_TRUE(ParsePlatformEventScript(c.Script, events, error)) << c.Script << error;
+        FakeProbe probe;
+        PlatformEventPlayer player(events, &probe, 800, 600);
+        player.SetPressesChecked(true);
+        std::vector<PlatformEvent> out;
+        bool ok = true;
+        for (probe.Frame = 0; probe.Frame < 400 && ok && !player.IsDone(); ++probe.Frame)
+            ok = player.Poll(probe.Frame / 35.0, probe.Frame, out);
+        if (!*c.Failure)
+        {
+            EXPECT_TRUE(ok && player.IsDone()) << c.Script << player.GetFailure();
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.Script;
+        EXPECT_EQ(player.GetFailure().compare(0, std::strlen(c.Failure), c.Failure), 0) << player.GetFailure();
+    }
+
+    // Not checked in a script of platform events, nor named presses; a
+    // named element takes no "scene".
+    std::vector<PlatformEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParsePlatformEventScript("tap 100 300\ntap @Button\n", events, error)) << error;
+    FakeProbe probe;
+    probe.ElementFrom = 0;
+    PlatformEventPlayer unchecked(events, &probe, 800, 600);
+    std::vector<PlatformEvent> out;
+    for (probe.Frame = 0; probe.Frame < 40 && !unchecked.IsDone(); ++probe.Frame)
+        ASSERT_TRUE(unchecked.Poll(0.0, probe.Frame, out)) << unchecked.GetFailure();
+    EXPECT_TRUE(unchecked.IsDone());
+    EXPECT_EQ(probe.PointQuestions, 0u);
+    EXPECT_EQ(events[0].Lands, PlatformEvent::BUTTON);
+    EXPECT_EQ(events[3].Lands, PlatformEvent::ANYWHERE);
+    EXPECT_FALSE(ParsePlatformEventScript("tap @Next scene\n", events, error));
+    EXPECT_EQ(error.compare(0, 33, "line 1: \"scene\" is for a press at"), 0) << error;
+    EXPECT_FALSE(ParsePlatformEventScript("swipe 1 2 3 4 scene\n", events, error));
 }
 
 TEST(PlatformEventScriptTest, LocaleNamesGiveLanguageCodes)

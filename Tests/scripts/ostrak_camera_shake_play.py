@@ -29,6 +29,11 @@ those (its closing line counts the frames drawn): each frame it writes is
 the frame of that number the first run wrote, within 2 per channel. The
 play shows the first morning's story intro over the blurred shelter, whose
 blur is refreshed in frames not drawn, the day-end question and the shake.
+The second run keeps the frame cap (the first one is uncapped), and the
+game closes after as many ticks in both ("Main script: closing after N
+ticks"): once the play is through the game ticks no frame of the close at
+the machine's pace (the host counts none after the play, which the play
+files' table holds every played run to).
 """
 import glob
 import os
@@ -40,6 +45,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 from ostrak_play_same_twice import PIXEL_TOLERANCE, largest_difference  # noqa: E402
 from ostrak_frame_checks import morning_line_dark, status_line_on_plate  # noqa: E402
 
@@ -111,17 +118,17 @@ def shifted_pairs(shots, first, last):
                if pictures[n] is not None and pictures[n + 1] is not None and shifted(pictures[n], pictures[n + 1]))
 
 
-def play(ostrak, sample, work, name, every):
-    """Plays CameraShake.play writing every EVERY-th frame into WORK/NAME;
-    returns the exit status and the log (kept as WORK/NAME.log)."""
+def play(ostrak, sample, work, name, every, capped=False):
+    """Plays CameraShake.play writing every EVERY-th frame into WORK/NAME
+    (at most 35 a second when CAPPED); returns the exit status and the log
+    (kept as WORK/NAME.log)."""
     shots = os.path.join(work, name)
     os.makedirs(shots, exist_ok=True)
     for old in glob.glob(os.path.join(shots, "frame-*.png")):
         os.remove(old)
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"),
-               "--documents", os.path.join(work, "documents-" + name), "--new-game", "SampleScenario",
-               "--play", os.path.join(sample, "play", "CameraShake.play"), "--uncapped", "--frames", "20000",
-               "--size", "%dx%d" % SIZE, "--screenshots", shots, "--every", str(every)]
+    command = play_command(ostrak, sample, shots, "CameraShake.play",
+                           ["--frames", "20000", "--screenshots", shots, "--every", str(every)],
+                           documents=os.path.join(work, "documents-" + name), capped=capped)
     env = dict(os.environ, ALSOFT_DRIVERS="null")
     for variable in list(env):
         if variable.startswith("OSTRAK_"):
@@ -133,12 +140,19 @@ def play(ostrak, sample, work, name, every):
     return done.returncode, log
 
 
-def sparse_run_problems(ostrak, sample, work, shots):
-    """The second run, writing every 7th frame: its frames against the first
-    run's, and the count of frames it drew."""
+def closing_ticks(log):
+    """The ticks the sample's script counted when the game closed."""
+    found = re.search(r"^Main script: closing after (\d+) ticks$", log, re.M)
+    return int(found.group(1)) if found else None
+
+
+def sparse_run_problems(ostrak, sample, work, shots, first_log):
+    """The second run, capped, writing every 7th frame: its frames against
+    the first run's, the count of frames it drew and its closing ticks."""
     every = 7
-    returncode, log = play(ostrak, sample, work, "sparse", every)
+    returncode, log = play(ostrak, sample, work, "sparse", every, capped=True)
     problems = ["the sparse run: " + fault for fault in log_faults(log.splitlines())]
+    problems += promise_problems("CameraShake.play", log.splitlines())
     if returncode != 0:
         problems.append("the sparse run's exit code %d" % returncode)
     counts = re.search(r"frame written to .* \((\d+) presented, (\d+) drawn\)", log)
@@ -159,6 +173,9 @@ def sparse_run_problems(ostrak, sample, work, shots):
     if unlike:
         problems.append("%d of the sparse run's %d frames differ from the first run's: %s" %
                         (len(unlike), len(written), ", ".join(unlike[:8])))
+    capped, uncapped = closing_ticks(log), closing_ticks(first_log)
+    if capped is None or capped != uncapped:
+        problems.append("the game closed after %s ticks capped, %s uncapped" % (capped, uncapped))
     return problems
 
 
@@ -205,7 +222,7 @@ def main():
         print("camera shake play: " + "; ".join(problems) + " (log in %s)" % work)
         print(log[-3000:])
         return 1
-    problems = sparse_run_problems(ostrak, sample, work, shots)
+    problems = sparse_run_problems(ostrak, sample, work, shots, log)
     if problems:
         print("camera shake play: " + "; ".join(problems) + " (logs in %s)" % work)
         return 1

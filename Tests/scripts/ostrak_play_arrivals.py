@@ -45,8 +45,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ostrak_frame_checks  # noqa: E402
 import ostrak_screenshot_text  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
 import png_reader  # noqa: E402
-from ostrak_play_run import stop_context  # noqa: E402
+from ostrak_play_run import play_command, stop_context  # noqa: E402
 
 SIZE = (640, 360)
 EVERY = 5
@@ -64,10 +65,7 @@ def run(ostrak, sample, work):
     env.setdefault("ALSOFT_DRIVERS", "null")
     shots = os.path.join(work, "shots")
     os.makedirs(shots)
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario",
-               "--play", os.path.join(sample, "play", "Arrivals.play"), "--uncapped", "--screenshots", shots, "--every",
-               str(EVERY)]
+    command = play_command(ostrak, sample, work, "Arrivals.play", ["--screenshots", shots, "--every", str(EVERY)])
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "arrivals.log"), "w") as f:
@@ -337,7 +335,7 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     code, log, shots = run(ostrak, sample, work)
-    problems = log_faults(log)
+    problems = log_faults(log) + promise_problems("Arrivals.play", log)
     if code != 0 or not any("Arrivals.play played through" in l for l in log):
         problems.append("exit %d, the script did not play through: %s" % (code, stop_context(log)))
     else:

@@ -48,6 +48,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 from ostrak_play_main_road import in_order  # noqa: E402
 from ostrak_frame_checks import FrameStore, frames_after, long_black, markup_read, whole_shelter  # noqa: E402
 
@@ -212,14 +214,12 @@ def main():
     frames = os.path.join(work, "frames")
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "640x360", "--new-game", "SampleLastDay", "--play",
-               os.path.join(sample, "play", "Ending.play"), "--uncapped", "--screenshots", frames, "--every", "5"]
+    command = play_command(ostrak, sample, work, "Ending.play", ["--screenshots", frames, "--every", "5"])
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
     log = (done.stdout + done.stderr).splitlines()
     with open(os.path.join(work, "play.log"), "w") as f:
         f.write("\n".join(log))
-    problems = log_faults(log)
+    problems = log_faults(log) + promise_problems("Ending.play", log)
     if done.returncode != 0:
         problems.append("exit %d: %s" % (done.returncode, [l for l in log if "stopped at" in l]))
     missing = in_order(log, [

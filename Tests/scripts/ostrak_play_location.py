@@ -128,7 +128,9 @@ import numpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import ostrak_frame_checks  # noqa: E402
-from ostrak_log_checks import CONTAINER_OPENS, log_faults  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 import ostrak_play_main_road  # noqa: E402
 import png_reader  # noqa: E402
 
@@ -817,11 +819,9 @@ def main():
     env.setdefault("ALSOFT_DRIVERS", "null")
     env["HOME"] = os.path.join(work, "home")
     shot = os.path.join(work, "last.png")
-    command = [ostrak, "--headless", "--device", "gles", "--size", "%dx%d" % SIZE,
-               "--data", os.path.join(sample, "packed"), "--documents", os.path.join(work, "documents"),
-               "--new-game", "SampleScenario", "--play", os.path.join(sample, "play", "Location.play"),
-               "--uncapped", "--frames", "20000", "--screenshot", shot, "--screenshots", os.path.join(work, "frames"),
-               "--every", "30", "--show-walk-map"]
+    command = play_command(ostrak, sample, work, "Location.play",
+                           ["--device", "gles", "--frames", "20000", "--screenshot", shot, "--screenshots",
+                            os.path.join(work, "frames"), "--every", "30"])
     with open(os.path.join(work, "play.log"), "w") as out:
         code = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, env=env, timeout=600).returncode
     with open(os.path.join(work, "play.log"), errors="replace") as f:
@@ -924,10 +924,7 @@ def main():
         print("%s; %s" % (hud, where))
         return 1
     first_day = CLIP_DONE if any(CLIP_DONE.match(l) for l in log) else SHELTER_STARTS
-    # The sample's containers have a box for a body, without the opening
-    # animation a container that was emptied plays: a gap of the sample's
-    # meshes, not of the run.
-    faults = log_faults(log, exempt=CONTAINER_OPENS)
+    faults = log_faults(log) + promise_problems("Location.play", log)
     faults += ostrak_frame_checks.whole_shelter(log, store, first_day)
     faults += ostrak_frame_checks.whole_shelter(log, store, LOCATION_STARTS, ostrak_frame_checks.faded_in, sides=False)
     texts = ostrak_frame_checks.frames_after(log, [FURNITURE[-1].pattern, COMBAT.pattern], later=1)

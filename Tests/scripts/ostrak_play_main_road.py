@@ -72,23 +72,30 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ostrak_frame_checks  # noqa: E402
-from ostrak_log_checks import CONTAINER_OPENS, log_faults  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
 import ostrak_screenshot_text  # noqa: E402
 import png_reader  # noqa: E402
-from ostrak_play_run import stop_context, two_cores  # noqa: E402
+from ostrak_play_run import play_command, stop_context, two_cores  # noqa: E402
 
 SIZE = (640, 360)
 
 
-def run(ostrak, sample, work, arguments, name, sound=None, cores=None):
+def run(ostrak, sample, work, arguments, name, sound=None, cores=None, play_name=None):
+    """Runs the host with ARGUMENTS; with PLAY_NAME it plays that shipped
+    file with its header's options and ARGUMENTS only say how the run is
+    watched and kept."""
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE] + arguments
+    if play_name:
+        command = play_command(ostrak, sample, work, play_name, arguments)
+    else:
+        command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
+                   os.path.join(work, "documents"), "--size", "%dx%d" % SIZE] + arguments
+        if "--play" in arguments:
+            command.append("--uncapped")
     if cores:
         command = ["taskset", "-c", cores] + command
-    if "--play" in arguments:
-        command.append("--uncapped")
     if sound:
         # The run's sound, as heard, into `sound`.
         command += ["--record-audio", sound]
@@ -316,11 +323,9 @@ def main():
     failures = []
 
     # 1. The main road.
-    play = os.path.join(sample, "play", "MainRoad.play")
     sound = os.path.join(work, "play.wav")
-    code, log = run(ostrak, sample, work, ["--new-game", "SampleScenario", "--play", play, "--device", device,
-                                           "--screenshots", shots, "--every", str(EVERY)], "play", sound,
-                    cores=two_cores())
+    code, log = run(ostrak, sample, work, ["--device", device, "--screenshots", shots, "--every", str(EVERY)], "play",
+                    sound, cores=two_cores(), play_name="MainRoad.play")
     if device == "metal":
         closing = [l for l in log if l.startswith("Ostrak: ") and " frames in " in l]
         if not closing or "on the Metal stand-in (0 validation errors) device" not in closing[-1]:
@@ -383,6 +388,7 @@ def main():
         print("the play run (exit %d): %s\n%s" % (code, problem, stop_context(log)))
         return 1
     play_log = log
+    failures += promise_problems("MainRoad.play", log)
     problem = crate_taken_unit_then_rest(log)
     if problem:
         failures.append(problem)
@@ -903,9 +909,7 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
         faults = fault_lines(log)
         if faults:
             failures.append("the %s run logs %d warning or error line(s): %s" % (name, len(faults), faults[:5]))
-        # (The sample's containers have a box for a body, without the
-        # opening animation a container that was emptied plays.)
-        failures += ["the %s run: %s" % (name, fault) for fault in log_faults(log, exempt=CONTAINER_OPENS)]
+        failures += ["the %s run: %s" % (name, fault) for fault in log_faults(log)]
     if len(pictures) < 10:
         return failures
     by_number = dict(zip(numbers, pictures))

@@ -41,6 +41,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 
 SIZE = (960, 540)
 EVERY = 6
@@ -230,16 +232,14 @@ def main():
     output = os.path.join(work, "out.wav")
     env = dict(os.environ, ALSOFT_DRIVERS="null")
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario",
-               "--play", os.path.join(sample, "play", "Meal.play"), "--screenshots", shots, "--every", str(EVERY),
-               "--uncapped", "--record-audio", output]
+    command = play_command(ostrak, sample, work, "Meal.play",
+                           ["--screenshots", shots, "--every", str(EVERY), "--record-audio", output])
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "play.log"), "w") as f:
         f.write(log)
     lines = [line.strip() for line in log.splitlines()]
-    problems = log_faults(lines)
+    problems = log_faults(lines) + promise_problems("Meal.play", lines)
     if done.returncode != 0:
         problems.append("exit status %d" % done.returncode)
     problems += log_order(lines)

@@ -42,13 +42,15 @@ frames.
    a new line in her biography, which shows the box's details button): the
    page opens on her, and its frame shows her name under the portrait and
    the first line of her biography beside it.
-7. CharacterPages.play, played at the same time on a phone model: the small
-   character select's big frame opens the selected dweller's page with the
-   select's list, the right arrow shows another dweller of the list, and
-   the name under the portrait changes in the frames from one to the other.
-   Before the first page the phone's HUD shows no grey pillars of the scene
-   beside a fade, its menu button clear of the small character select and
-   a round clock dial (phone_hud).
+7. CharacterPages.play, played at the same time with its own header's
+   options (a phone model, the default size): the small character select's
+   big frame opens the selected dweller's page with the select's list, the
+   right arrow shows another dweller of the list, the name under the
+   portrait changes in the frames from one to the other, and "Done" closes
+   the page on her (the selection follows it). Before the first page the
+   phone's HUD shows no grey pillars of the scene beside a fade, its menu
+   button clear of the small character select and a round clock dial
+   (phone_hud).
 """
 import concurrent.futures
 import os
@@ -64,6 +66,8 @@ import ostrak_frame_checks  # noqa: E402
 import ostrak_radio_frames  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 
 SIZE = (640, 360)
 SCALE = 0.5  # the 1280 x 720 layout in a 640 x 360 frame
@@ -85,9 +89,9 @@ VISIT_ICON = (200, 206, 232, 238)
 VISIT_COUNT = (214, 226, 232, 242)
 DETAILS_NAME = (80, 118, 160, 138)
 DETAILS_BIO = (270, 38, 420, 52)
-# The phone's details page (its own layout): the name under the portrait.
-PHONE_MODEL = "iPhone10,3"
-PHONE_NAME = (120, 128, 200, 150)
+# The phone's details page (its own layout) in CharacterPages.play's frame
+# (1280 x 720, its header naming no size): the name under the portrait.
+PHONE_NAME = (240, 256, 400, 300)
 
 
 def image(path, cache={}):
@@ -166,18 +170,15 @@ def frames_between(lines, start, end):
     return [int(m.group(1)) for m in (FRAME.match(l) for l in lines[start:end]) if m]
 
 
-def play(ostrak, sample, work, name, extra, every):
-    """Plays one file headless in the market furnishing; its exit status,
+def play(ostrak, sample, work, name, every):
+    """Plays one file headless with its header's options; its exit status,
     log lines and a function naming its frames."""
     shots = os.path.join(work, "shots")
     os.makedirs(shots)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleMarket", "--play",
-               os.path.join(sample, "play", name + ".play"), "--uncapped", "--screenshots", shots, "--every",
-               str(every)] + extra
+    command = play_command(ostrak, sample, work, name, ["--screenshots", shots, "--every", str(every)])
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "play.log"), "w") as f:
@@ -357,15 +358,15 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     # The two plays are independent games: both play at once.
     with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
-        panels = pool.submit(play, ostrak, sample, work, "Panels", [], 10)
-        pages = pool.submit(play, ostrak, sample, os.path.join(work, "phone"), "CharacterPages",
-                            ["--model", PHONE_MODEL], 5)
+        panels = pool.submit(play, ostrak, sample, work, "Panels.play", 10)
+        pages = pool.submit(play, ostrak, sample, os.path.join(work, "phone"), "CharacterPages.play", 5)
         status, lines, shot = panels.result()
         paged = pages.result()
         problems = check_pages(*paged)
         problems += phone_hud(paged[1], paged[2])
-    problems += ["the panels' run: " + fault for fault in log_faults(lines)]
-    problems += ["the character pages' run: " + fault for fault in log_faults(paged[1])]
+    problems += ["the panels' run: " + fault for fault in log_faults(lines) + promise_problems("Panels.play", lines)]
+    problems += ["the character pages' run: " + fault
+                 for fault in log_faults(paged[1]) + promise_problems("CharacterPages.play", paged[1])]
     if status != 0:
         problems.append("exit status %d" % status)
 

@@ -30,6 +30,7 @@ import numpy
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_run import play  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
 import png_reader  # noqa: E402
 
 REST = re.compile(r"Main script: (\S+) rests on (\S+)$")
@@ -94,9 +95,8 @@ def bar_at_arrival(lines, at, arrival, frames):
 def main():
     ostrak, sample, work = sys.argv[1:4]
     frames = os.path.join(work, "frames")
-    returncode, lines = play(ostrak, sample, work, "SampleScenario", "Rest.play",
-                             options=["--gamepad", "--screenshots", frames, "--every", "30"])
-    problems = log_faults(lines)
+    returncode, lines = play(ostrak, sample, work, "Rest.play", options=["--screenshots", frames, "--every", "30"])
+    problems = log_faults(lines) + promise_problems("Rest.play", lines)
     if returncode != 0:
         problems.append("exit status %d" % returncode)
     for stool in ("Stool01", "Stool02"):

@@ -60,6 +60,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_run import play, stop_context, two_cores  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
 import ostrak_radio_frames  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_play_arrivals import bubble_box  # noqa: E402
 from ostrak_play_panels import INVENTORY, TRADER, OFFERS, find, frames_between, region, trader_figures, \
@@ -571,12 +572,12 @@ def main():
     # (the message log) and last frame; the same-twice check compares its
     # run on every core beside a load with this one, pinned to two cores,
     # frame by frame and with its sound.
-    returncode, lines = play(ostrak, sample, work, "SampleThreeDays", "ThreeDays.play",
+    returncode, lines = play(ostrak, sample, work, "ThreeDays.play",
                              options=("--screenshots", shots, "--every", "10",
                                       "--message-log", os.path.join(work, "messages.log"),
                                       "--record-audio", os.path.join(work, "sound.wav")), cores=two_cores())
     shot = lambda n: os.path.join(shots, "frame-%06d.png" % n)  # noqa: E731
-    problems = log_faults(lines)
+    problems = log_faults(lines) + promise_problems("ThreeDays.play", lines)
     if returncode != 0 or not any(l.endswith("ThreeDays.play played through") for l in lines):
         problems.append("exit status %d, the play did not play through: %s" % (returncode, stop_context(lines)))
     else:

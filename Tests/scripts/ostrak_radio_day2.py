@@ -44,7 +44,9 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_main_road import in_order  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
 from ostrak_sound_output import RATE, band  # noqa: E402
 
 TENTH = 0.1
@@ -128,9 +130,10 @@ def main():
         documents = os.path.join(root, "documents")
         shutil.copytree(os.path.join(saved, "documents"), documents)
         env = dict(os.environ, ALSOFT_DRIVERS="null")
-        code, log = run(host, sample, documents,
-                        ["--continue", "--play", os.path.join(sample, "play", "RadioDay2.play"), "--uncapped",
-                         "--record-audio", output], env)
+        command = play_command(host, sample, root, "RadioDay2.play", ["--device", "null", "--record-audio", output],
+                               documents=documents)
+        done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=900)
+        code, log = done.returncode, (done.stdout + done.stderr).decode("utf-8", "replace").splitlines()
         if code != 0 or not os.path.exists(output):
             print("played run: exit %d, output %s" % (code, os.path.exists(output)))
             print("\n".join([l for l in log if "stopped at" in l or "ERROR" in l] + log[-20:]))
@@ -172,7 +175,7 @@ def main():
             problems.append("the broadcast heard twice has two log records")
         if sum(1 for line in log if line.startswith("NEW DIARY ENTRY: [Radio] [SampleVoiceHeard]")) != 1:
             problems.append("the broadcast's diary entry is not written exactly once")
-        problems += ["played run: " + fault for fault in log_faults(log)]
+        problems += ["played run: " + fault for fault in log_faults(log) + promise_problems("RadioDay2.play", log)]
         problems += calm_night_rows(log)
         with open(os.path.join(saved, "arrivals.log")) as f:
             arrivals = f.read().splitlines()
