@@ -214,6 +214,7 @@ struct HostOptions
     std::string Screenshot;
     bool Console = false;
     bool Headless = false;
+    bool DrawUnseenFrames = false;  // --draw-unseen-frames
     std::string Events;
     std::string Play;
     bool PlayMouseByHand = false;  // --play-mouse window
@@ -247,7 +248,7 @@ void PrintUsage(FILE* out)
     std::fprintf(out,
                  "Usage: Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR] [--size WxH] "
                  "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|metal|null] [--screenshot FILE] "
-                 "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
+                 "[--console on|off] [--headless [--draw-unseen-frames]] [--events FILE] [--message-log FILE] [--game-center off|fake] "
                  "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
                  "[--screenshots DIR [--every N]] [--uncapped | --fps N] [--gamepad [only]] [--measure-after S] [--config FILE] "
                  "[--show-walk-map] [--skip-intro] [--launch-tap S] [--clock game|wall] [--record-audio FILE.wav] [--help]\n"
@@ -264,7 +265,10 @@ void PrintUsage(FILE* out)
                  "                  auto (default): gles when EGL offers a context\n"
                  "  --screenshot F  write the last presented frame to the PNG file F (gles, metal)\n"
                  "  --console on    start the remote console connection (listens on 127.0.0.1 only)\n"
-                 "  --headless      no window, even when an X display is there\n"
+                 "  --headless      no window, even when an X display is there; without a window\n"
+                 "                  only the frames written, captured or recorded are drawn\n"
+                 "  --draw-unseen-frames  without a window, draw every frame all the same, as a\n"
+                 "                  window would (frame-rate measurements)\n"
                  "  --events F      play the timed platform events of the script F\n"
                  "  --play F        play the script F (timed inputs, waits, named UI elements) and\n"
                  "                  run until it is through; --frames/--seconds then bound the run\n"
@@ -303,7 +307,8 @@ void PrintUsage(FILE* out)
                  "                  game takes gamepad and touch input (a script's \"stick\" and \"pad\"\n"
                  "                  lines); with \"only\" the gamepad's input alone\n"
                  "  --measure-after S  from S seconds after the game first takes input to the end,\n"
-                 "                  log the frames per second and each thread's CPU per frame\n"
+                 "                  log the frames presented and drawn per second and each\n"
+                 "                  thread's CPU per frame presented\n"
                  "  --config FILE   the online services' settings, \"Name = value\" lines over the\n"
                  "                  OSTRAK_* environment: AnalyticsServer, AnalyticsSuffix, PushServer,\n"
                  "                  PushKey, PushRegisterSuffix, PushRemoveSuffix, PushToken; without\n"
@@ -423,6 +428,11 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         if (name == "--headless")
         {
             options.Headless = true;
+            continue;
+        }
+        if (name == "--draw-unseen-frames")
+        {
+            options.DrawUnseenFrames = true;
             continue;
         }
         if (name == "--uncapped")
@@ -1348,8 +1358,9 @@ int main(int argc, char** argv)
         // Without a window nobody sees a frame that is not written, captured
         // or recorded: those are the only frames drawn into the view (the
         // rest of each frame, offscreen passes included, runs as ever; with
-        // Metal, once the GPU thread's presents keep in step).
-        EAGLViewStandin::SetUnseenFramesDrawn(false);
+        // Metal, once the GPU thread's presents keep in step), unless every
+        // frame is asked for (a frame rate is one of frames drawn).
+        EAGLViewStandin::SetUnseenFramesDrawn(options.DrawUnseenFrames);
     }
     static FrameWriter frameWriter;
     if (!options.ScreenshotDirectory.empty())
@@ -1570,6 +1581,14 @@ int main(int argc, char** argv)
     bool playFailed = false;
     bool startRefused = false;
     HostRunStatistics measured;
+    // The frames the view presented and those drawn into it (a device that
+    // draws nothing presents none: the game's frames count then).
+    auto measuredFrames = [&]() {
+        HostRunStatistics::Frames frames;
+        frames.Presented = gles || metal ? EAGLViewStandin::GetPresentedFrameCount() : thread.GetFrameCount();
+        frames.Drawn = EAGLViewStandin::GetDrawnFrameCount();
+        return frames;
+    };
     double playableAt = -1.0;
     for (;;)
     {
@@ -1643,8 +1662,8 @@ int main(int argc, char** argv)
             scriptStarted = true, playableAt = Seconds();
         if (options.MeasureAfter >= 0.0 && playableAt >= 0.0 && !measured.HasBegun() &&
             Seconds() - playableAt >= options.MeasureAfter)
-            measured.Begin(Seconds(), thread.GetFrameCount());
-        measured.Tick(Seconds(), thread.GetFrameCount());
+            measured.Begin(Seconds(), measuredFrames());
+        measured.Tick(Seconds(), measuredFrames());
         if (scriptStarted && !scriptDone && atGate)
         {
             // The script goes on only once the events it handed out are through.
@@ -1766,7 +1785,7 @@ int main(int argc, char** argv)
 
     char windowName[64];
     std::snprintf(windowName, sizeof(windowName), "from %.1f s after the game first took input", options.MeasureAfter);
-    measured.Report(stderr, Seconds(), thread.GetFrameCount(), windowName);
+    measured.Report(stderr, Seconds(), measuredFrames(), windowName);
     // Records and the token report already handed to the network get a
     // short, bounded time to go out; closing gives up on whatever is left.
     if (BrenilAnalytics::IsInitialized())
