@@ -76,6 +76,7 @@
 #include "Engine/Renderer/BrenilPresentRate.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Sound/SoundEngine.h"
+#include "Engine/Graphics/PostprocessManager.h"
 #include "Engine/Graphics/RenderingDeviceMetaliOS.h"
 #include "Engine/Graphics/RenderingDeviceOpenGLESiOS.h"
 #include "Engine/Framework/GameInput.h"
@@ -620,6 +621,9 @@ struct FrameWriter
     std::string Directory;
     uint32_t Every = 30;
     bool CaptureAll = false;
+    // The OpenGL ES device's frames: beside a written frame whose outline
+    // pass drew, the screen tiles that pass drew over.
+    bool OutlineTiles = false;
     uint32_t Presented = 0;
     uint32_t Failed = 0;
     // Set once a played run on the game clock has played its last frame in
@@ -662,6 +666,39 @@ struct FrameWriter
     }
 };
 
+// Render thread, after the frame's postprocess: when its outline pass drew,
+// "frame-NNNNNN.outline-tiles" beside the frame holds the tiles it drew
+// over (every pixel of them, where it added the outlines' light),
+// a line of the screen's 40 columns for each of its 24 rows, the top row
+// first: '#' for a tile it drew over, '.' for one it left alone. A frame
+// without outlines has no file. (The frame checks that compare the two
+// devices allow the Metal device's missing outlines there only.)
+void WriteOutlineTiles(const FrameWriter& writer)
+{
+    const PostprocessManagerOutlines& outlines = gPostprocessManager;
+    if (!outlines.LastOutlineDrawCount)
+        return;
+    char path[4200];
+    std::snprintf(path, sizeof(path), "%s/frame-%06u.outline-tiles", writer.Directory.c_str(), writer.Presented);
+    FILE* file = std::fopen(path, "w");
+    if (!file)
+        return;
+    // Row 0 of the tiles is the bottom of the screen (clip y -1).
+    for (uint32_t row = PostprocessManagerOutlines::TILE_ROWS; row-- > 0;)
+    {
+        // The pass's quad over a run of marked tiles takes in the tile after
+        // the run as well.
+        const uint8_t* marked = outlines.OutlineTiles[row];
+        char line[PostprocessManagerOutlines::TILE_COLUMNS + 2];
+        for (uint32_t column = 0; column < PostprocessManagerOutlines::TILE_COLUMNS; ++column)
+            line[column] = marked[column] || (column > 0 && marked[column - 1]) ? '#' : '.';
+        line[PostprocessManagerOutlines::TILE_COLUMNS] = '\n';
+        line[PostprocessManagerOutlines::TILE_COLUMNS + 1] = 0;
+        std::fputs(line, file);
+    }
+    std::fclose(file);
+}
+
 void WriteEveryNthFrame(uint32_t framebuffer, uint32_t width, uint32_t height, void* user)
 {
     (void)framebuffer, (void)width, (void)height;
@@ -676,7 +713,11 @@ void WriteEveryNthFrame(uint32_t framebuffer, uint32_t width, uint32_t height, v
         if (!EAGLViewStandin::WriteLastFramePng(path))
             ++writer.Failed;
         else
+        {
+            if (writer.OutlineTiles)
+                WriteOutlineTiles(writer);
             writer.LogWritten(writer.Presented);
+        }
     }
     if (!writer.CaptureAll)
         EAGLViewStandin::SetFrameCaptureEnabled(writer.CaptureToEnd.load(std::memory_order_acquire) ||
@@ -1368,6 +1409,7 @@ int main(int argc, char** argv)
         frameWriter.Directory = options.ScreenshotDirectory;
         frameWriter.Every = static_cast<uint32_t>(options.ScreenshotEvery);
         frameWriter.CaptureAll = !options.Screenshot.empty() && !screenshotAtEnd;
+        frameWriter.OutlineTiles = gles;
         EAGLViewStandin::SetPresentHook(WriteEveryNthFrame, &frameWriter);
         // The Metal stand-in draws on its GPU thread, frames after the game
         // made them: the frames written wait for it, so that each one's line

@@ -617,6 +617,8 @@ void PostprocessManager::Run(uint32_t flags)
     RenderingDeviceBase* device = Device();
     if (!device || !Initialized || !FullscreenQuadDeclaration)
         return;
+    // A frame whose chain draws no outlines (a blur refresh) counts none.
+    LastOutlineDrawCount = 0;
     if (device->IsMobileDevice() || gBrenilRenderer.GetFrameState().VisualizationMode == 1)
         RunMobile(flags);
     else
