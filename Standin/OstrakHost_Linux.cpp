@@ -1616,8 +1616,12 @@ int main(int argc, char** argv)
     std::vector<PlatformEvent> dueEvents;
     // Due events behind a mouse event asked for outside, and whether it was asked.
     std::deque<PlatformEvent> heldEvents;
-    // On the game clock: the window's mouse events not yet handed to the game.
+    // The window's mouse events not yet handed to the game; on the machine's
+    // clock, the kind of the last one handed over (press, move, release) and
+    // the game's frame count then.
     std::deque<PlatformEvent> windowMouse;
+    int lastMouseKind = -1;
+    uint32_t lastMouseFrame = 0;
     bool mouseAsked = false;
     bool throughReported = false;
     bool playFailed = false;
@@ -1774,11 +1778,11 @@ int main(int argc, char** argv)
                         heldEvents.pop_front();
                         mouseAsked = false;
                     }
-                    // On the game clock the window's mouse reaches the game
-                    // between its passes, one event a pass, so a press, the
-                    // moves of a drag and the release are frames apart
-                    // however the window delivered them.
-                    if (gameClock && (IsMouseEvent(event) || event.Type == PlatformEvent::POINTER_MOVE))
+                    // The window's mouse reaches the game so that a press, the
+                    // moves of a drag and the release are frames apart however
+                    // the window delivered them: on the game clock between its
+                    // passes, one event a pass; on the machine's clock below.
+                    if (IsMouseEvent(event) || event.Type == PlatformEvent::POINTER_MOVE)
                         windowMouse.push_back(event);
                     else
                         appDelegate.HandleEvent(event);
@@ -1788,6 +1792,27 @@ int main(int argc, char** argv)
         else if (!gameClock)
         {
             usleep(5000);
+        }
+        // On the machine's clock the X server hands over every event that
+        // waits at once, a whole drag in a slow frame: events of one kind go
+        // to the game together, the next kind only once the game has run a
+        // frame past the last one handed over (two frames on from it: the
+        // frame running then may have taken its messages already), as a
+        // finger's press, moves and release come in frames of their own.
+        // A game that runs no frames (held in the background) takes them as
+        // they come.
+        while (!gameClock && !windowMouse.empty())
+        {
+            const PlatformEvent& next = windowMouse.front();
+            const int kind = next.Type == PlatformEvent::MOUSE_DOWN ? 0 : next.Type == PlatformEvent::MOUSE_UP ? 2 : 1;
+            const uint32_t frames = thread.GetFrameCount();
+            if (lastMouseKind >= 0 && kind != lastMouseKind && frames < lastMouseFrame + 2 &&
+                !thread.IsHeldMainSide())
+                break;
+            appDelegate.HandleEvent(next);
+            windowMouse.pop_front();
+            lastMouseKind = kind;
+            lastMouseFrame = frames;
         }
         if (gameClock && atGate)
         {
