@@ -12,69 +12,54 @@ Plays SampleData/play/IntroOnTheDevice.play with the options its header
 names, headless, writing every 3rd frame. Checked:
   - exit 0, the script played through, and a clean log (ostrak_log_checks,
     and no warning or error line but the video's resync notice, see
-    wall_clock_faults);
+    ostrak_wall_clock_run.wall_clock_faults);
   - the cinematics panel plays the clip once and the video engine shows its
     first frame at a sound device time T (the seconds the mixer has mixed,
     which the wave file holds);
   - a frame written while the clip plays shows its picture (the saturated
     colour bars across the frame's middle);
   - in the wave file the clip's 1480 Hz tone starts within TONE_BOUND of T
-    and is heard, in one piece, for the clip's 1.5 s within TONE_BOUND.
+    and is heard for the clip's 1.5 s within TONE_BOUND, a dropout of less
+    than DROPOUT inside it aside;
+  - the shelter's music, streamed by a sound instance that the sound thread
+    refills at its own pace on the device (its mixer update, every 10 ms;
+    on the game clock at each frame's end instead): its 110 Hz drone from
+    its start, within the run's first half, in nearly every tenth of a
+    second (95 %) to the end of the run.
 TONE_BOUND (half a second) is loose on purpose: on the machine's clock the
 picture's upload waits for the render thread's next frame (a sanitizer
 build's frame beside other work takes a few tenths of a second) and the
 mixer writes whole periods, neither of which the game clock's half-frame
 bound of the main road's check allows for; a tone that starts a second
 early or late, a clip without its sound or a picture that never shows is
-far outside it.
+far outside it. The clip's sound reaches OpenAL Soft's source in two
+alternating buffers of 16384 bytes (93 ms each at 44100 Hz stereo), refilled
+once per rendered frame: a render frame longer than a buffer (a sanitizer
+build's frame beside other work) leaves the source a few milliseconds
+without sound before the next refill. Such a dropout (DROPOUT, a tenth of a
+second at most) is the machine's pace, not the clip's, and is not counted.
 """
 import os
 import re
 import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ostrak_play_main_road import CLIP_SECONDS, CLIP_TONE, FIRST_FRAME, runs_of, wave_levels  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
-from ostrak_play_main_road import CLIP_SECONDS, CLIP_TONE, FIRST_FRAME, fault_lines, runs_of, wave_levels  # noqa
-from ostrak_play_run import stop_context  # noqa: E402
+from ostrak_wall_clock_run import play_header_run, report  # noqa: E402
 import png_reader  # noqa: E402
+import numpy  # noqa: E402
 
 PLAY = "IntroOnTheDevice.play"
-SIZE = (640, 360)
 EVERY = 3
 RATE = 44100
 TONE_BOUND = 0.5
 TONE_STEP = 0.01
+DROPOUT = 0.1
+# The shelter music's drone.
+MUSIC_DRONE = 110.0
 FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
-
-
-def header_options(play):
-    """The host options the play file's header names after "Ostrak", the
-    play file itself left out."""
-    with open(play) as f:
-        for line in f:
-            words = line.lstrip("#").split()
-            if line.startswith("#") and "Ostrak" in words and "--play" in words:
-                options = words[words.index("Ostrak") + 1:]
-                at = options.index("--play")
-                return options[:at] + options[at + 2:]
-    return None
-
-
-# The video's notice that its picture's clock caught up with its sound
-# ("Video synchronization error. Resyncing..."). On the machine's clock the
-# clip's file may open late while other work holds the machine, and once its
-# sound starts the picture's clock, which started with the clip, moves to
-# the sound's at once, as the video engine is built to do. (On the game
-# clock the file's loads are part of the frame and the notice is a fault.)
-RESYNC_LINE = re.compile(r"^Video synchronization error\. Resyncing\.\.\.$")
-
-
-def wall_clock_faults(log):
-    """The warning and error lines of a run on the machine's clock (the
-    played checks' fault lines), the video's resync notice aside."""
-    return [l for l in fault_lines(log) if not RESYNC_LINE.match(l)]
 
 
 def bars(path):
@@ -86,6 +71,24 @@ def bars(path):
     return saturated > width // 4
 
 
+def music_problems(sound):
+    """The shelter's music drone in the device's wave file."""
+    if not os.path.exists(sound):
+        return []
+    drone = wave_levels(sound, MUSIC_DRONE, 0.1)
+    if not len(drone) or drone.max() < 0.005:
+        return ["the shelter's music is not heard (its drone at most %.4f)" % (drone.max() if len(drone) else 0)]
+    level = float(numpy.median(drone[drone > 0.2 * drone.max()]))
+    playing = drone > 0.4 * level
+    start = int(numpy.argmax(playing))
+    heard = int(playing[start:].sum())
+    print("music: drone %.4f from %.1f s, in %d of %d tenths" % (level, start / 10.0, heard, len(drone) - start))
+    if start > len(drone) // 2 or heard < 0.95 * (len(drone) - start):
+        return ["the shelter's music does not play on from %.1f s: heard in %d of %d tenths" %
+                (start / 10.0, heard, len(drone) - start)]
+    return []
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
@@ -93,28 +96,15 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     frames = os.path.join(work, "frames")
     os.makedirs(frames)
-    play = os.path.join(sample, "play", PLAY)
-    options = header_options(play)
-    if not options or "--clock" not in options or options[options.index("--clock") + 1] != "wall":
-        print("%s names no wall-clock run in its header: %s" % (PLAY, options))
-        return 1
     sound = os.path.join(work, "device.wav")
     config = os.path.join(work, "alsoft.conf")
     with open(config, "w") as f:
         f.write("[general]\ndrivers = wave\nfrequency = %d\nchannels = stereo\nsample-type = int16\n"
                 "[wave]\nfile = %s\n" % (RATE, sound))
     env = dict(os.environ, ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE] + options + \
-        ["--play", play, "--screenshots", frames, "--every", str(EVERY)]
-    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
-    log = [l.strip() for l in (done.stdout + done.stderr).splitlines()]
-    with open(os.path.join(work, "play.log"), "w") as f:
-        f.write("\n".join(log) + "\n")
-    problems = log_faults(log)
-    problems += ["the run logs %r" % l for l in wall_clock_faults(log)[:5]]
-    if done.returncode != 0 or not any(re.search(r"the script .*%s played through" % PLAY, l) for l in log):
-        problems.append("exit %d, not played through: %s" % (done.returncode, stop_context(log)))
+    _, log, problems = play_header_run(ostrak, sample, work, PLAY, ["--screenshots", frames, "--every", str(EVERY)],
+                                       env, ["--clock", "wall"])
+    problems = log_faults(log) + problems
     shown = [i for i, l in enumerate(log) if l == "OstrakUIPanelCinematics: video Intro"]
     first = [FIRST_FRAME.match(l) for l in log]
     first = [m for m in first if m]
@@ -135,7 +125,13 @@ def main():
         else:
             tone = wave_levels(sound, CLIP_TONE, TONE_STEP)
             loud = tone > 0.5 * (tone.max() if len(tone) else 0)
-            runs = [r for r in runs_of(loud, TONE_STEP) if r[1] >= 0.1]
+            runs = []
+            for start, length in runs_of(loud, TONE_STEP):
+                if runs and start - (runs[-1][0] + runs[-1][1]) < DROPOUT:
+                    runs[-1] = (runs[-1][0], start + length - runs[-1][0])
+                else:
+                    runs.append((start, length))
+            runs = [r for r in runs if r[1] >= 0.1]
             print("intro clip: first frame at sound device time %.3f s; its tone heard %s in %.1f s of sound; "
                   "frames %s show it" % (clock, ["%.3f s for %.3f s" % r for r in runs], len(tone) * TONE_STEP,
                                          pictures[:5]))
@@ -150,11 +146,8 @@ def main():
                 if abs(heard - CLIP_SECONDS) > TONE_BOUND:
                     problems.append("the clip's tone is heard for %.3f s, the clip lasts %.1f s" %
                                     (heard, CLIP_SECONDS))
-    for problem in problems:
-        print(problem)
-    if problems:
-        print("log kept in %s" % os.path.join(work, "play.log"))
-    return 1 if problems else 0
+    problems += music_problems(sound)
+    return report(problems, work)
 
 
 if __name__ == "__main__":
