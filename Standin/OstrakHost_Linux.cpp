@@ -76,6 +76,7 @@
 #include "Engine/Renderer/BrenilPresentRate.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Sound/SoundEngine.h"
+#include "Engine/Graphics/PostprocessManager.h"
 #include "Engine/Graphics/RenderingDeviceMetaliOS.h"
 #include "Engine/Graphics/RenderingDeviceOpenGLESiOS.h"
 #include "Engine/Framework/GameInput.h"
@@ -215,6 +216,7 @@ struct HostOptions
     std::string Screenshot;
     bool Console = false;
     bool Headless = false;
+    bool DrawUnseenFrames = false;  // --draw-unseen-frames
     std::string Events;
     std::string Play;
     bool PlayMouseByHand = false;  // --play-mouse window
@@ -248,7 +250,7 @@ void PrintUsage(FILE* out)
     std::fprintf(out,
                  "Usage: Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR] [--size WxH] "
                  "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|metal|null] [--screenshot FILE] "
-                 "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
+                 "[--console on|off] [--headless [--draw-unseen-frames]] [--events FILE] [--message-log FILE] [--game-center off|fake] "
                  "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
                  "[--screenshots DIR [--every N]] [--uncapped | --fps N] [--gamepad [only]] [--measure-after S] [--config FILE] "
                  "[--show-walk-map] [--skip-intro] [--launch-tap S] [--clock game|wall] [--record-audio FILE.wav] [--help]\n"
@@ -265,7 +267,10 @@ void PrintUsage(FILE* out)
                  "                  auto (default): gles when EGL offers a context\n"
                  "  --screenshot F  write the last presented frame to the PNG file F (gles, metal)\n"
                  "  --console on    start the remote console connection (listens on 127.0.0.1 only)\n"
-                 "  --headless      no window, even when an X display is there\n"
+                 "  --headless      no window, even when an X display is there; without a window\n"
+                 "                  only the frames written, captured or recorded are drawn\n"
+                 "  --draw-unseen-frames  without a window, draw every frame all the same, as a\n"
+                 "                  window would (frame-rate measurements)\n"
                  "  --events F      play the timed platform events of the script F\n"
                  "  --play F        play the script F (timed inputs, waits, named UI elements) and\n"
                  "                  run until it is through; --frames/--seconds then bound the run\n"
@@ -304,7 +309,8 @@ void PrintUsage(FILE* out)
                  "                  game takes gamepad and touch input (a script's \"stick\" and \"pad\"\n"
                  "                  lines); with \"only\" the gamepad's input alone\n"
                  "  --measure-after S  from S seconds after the game first takes input to the end,\n"
-                 "                  log the frames per second and each thread's CPU per frame\n"
+                 "                  log the frames presented and drawn per second and each\n"
+                 "                  thread's CPU per frame presented\n"
                  "  --config FILE   the online services' settings, \"Name = value\" lines over the\n"
                  "                  OSTRAK_* environment: AnalyticsServer, AnalyticsSuffix, PushServer,\n"
                  "                  PushKey, PushRegisterSuffix, PushRemoveSuffix, PushToken; without\n"
@@ -421,6 +427,11 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         if (name == "--headless")
         {
             options.Headless = true;
+            continue;
+        }
+        if (name == "--draw-unseen-frames")
+        {
+            options.DrawUnseenFrames = true;
             continue;
         }
         if (name == "--uncapped")
@@ -617,6 +628,9 @@ struct FrameWriter
     std::string Directory;
     uint32_t Every = 30;
     bool CaptureAll = false;
+    // The OpenGL ES device's frames: beside a written frame whose outline
+    // pass drew, the screen tiles that pass drew over.
+    bool OutlineTiles = false;
     uint32_t Presented = 0;
     uint32_t Failed = 0;
     // Set once a played run on the game clock has played its last frame in
@@ -659,6 +673,39 @@ struct FrameWriter
     }
 };
 
+// Render thread, after the frame's postprocess: when its outline pass drew,
+// "frame-NNNNNN.outline-tiles" beside the frame holds the tiles it drew
+// over (every pixel of them, where it added the outlines' light),
+// a line of the screen's 40 columns for each of its 24 rows, the top row
+// first: '#' for a tile it drew over, '.' for one it left alone. A frame
+// without outlines has no file. (The frame checks that compare the two
+// devices allow the Metal device's missing outlines there only.)
+void WriteOutlineTiles(const FrameWriter& writer)
+{
+    const PostprocessManagerOutlines& outlines = gPostprocessManager;
+    if (!outlines.LastOutlineDrawCount)
+        return;
+    char path[4200];
+    std::snprintf(path, sizeof(path), "%s/frame-%06u.outline-tiles", writer.Directory.c_str(), writer.Presented);
+    FILE* file = std::fopen(path, "w");
+    if (!file)
+        return;
+    // Row 0 of the tiles is the bottom of the screen (clip y -1).
+    for (uint32_t row = PostprocessManagerOutlines::TILE_ROWS; row-- > 0;)
+    {
+        // The pass's quad over a run of marked tiles takes in the tile after
+        // the run as well.
+        const uint8_t* marked = outlines.OutlineTiles[row];
+        char line[PostprocessManagerOutlines::TILE_COLUMNS + 2];
+        for (uint32_t column = 0; column < PostprocessManagerOutlines::TILE_COLUMNS; ++column)
+            line[column] = marked[column] || (column > 0 && marked[column - 1]) ? '#' : '.';
+        line[PostprocessManagerOutlines::TILE_COLUMNS] = '\n';
+        line[PostprocessManagerOutlines::TILE_COLUMNS + 1] = 0;
+        std::fputs(line, file);
+    }
+    std::fclose(file);
+}
+
 void WriteEveryNthFrame(uint32_t framebuffer, uint32_t width, uint32_t height, void* user)
 {
     (void)framebuffer, (void)width, (void)height;
@@ -673,7 +720,11 @@ void WriteEveryNthFrame(uint32_t framebuffer, uint32_t width, uint32_t height, v
         if (!EAGLViewStandin::WriteLastFramePng(path))
             ++writer.Failed;
         else
+        {
+            if (writer.OutlineTiles)
+                WriteOutlineTiles(writer);
             writer.LogWritten(writer.Presented);
+        }
     }
     if (!writer.CaptureAll)
         EAGLViewStandin::SetFrameCaptureEnabled(writer.CaptureToEnd.load(std::memory_order_acquire) ||
@@ -1361,8 +1412,9 @@ int main(int argc, char** argv)
         // Without a window nobody sees a frame that is not written, captured
         // or recorded: those are the only frames drawn into the view (the
         // rest of each frame, offscreen passes included, runs as ever; with
-        // Metal, once the GPU thread's presents keep in step).
-        EAGLViewStandin::SetUnseenFramesDrawn(false);
+        // Metal, once the GPU thread's presents keep in step), unless every
+        // frame is asked for (a frame rate is one of frames drawn).
+        EAGLViewStandin::SetUnseenFramesDrawn(options.DrawUnseenFrames);
     }
     static FrameWriter frameWriter;
     if (!options.ScreenshotDirectory.empty())
@@ -1370,6 +1422,7 @@ int main(int argc, char** argv)
         frameWriter.Directory = options.ScreenshotDirectory;
         frameWriter.Every = static_cast<uint32_t>(options.ScreenshotEvery);
         frameWriter.CaptureAll = !options.Screenshot.empty() && !screenshotAtEnd;
+        frameWriter.OutlineTiles = gles;
         EAGLViewStandin::SetPresentHook(WriteEveryNthFrame, &frameWriter);
         // The Metal stand-in draws on its GPU thread, frames after the game
         // made them: the frames written wait for it, so that each one's line
@@ -1578,13 +1631,25 @@ int main(int argc, char** argv)
     std::vector<PlatformEvent> dueEvents;
     // Due events behind a mouse event asked for outside, and whether it was asked.
     std::deque<PlatformEvent> heldEvents;
-    // On the game clock: the window's mouse events not yet handed to the game.
+    // The window's mouse events not yet handed to the game; on the machine's
+    // clock, the kind of the last one handed over (press, move, release) and
+    // the game's frame count then.
     std::deque<PlatformEvent> windowMouse;
+    int lastMouseKind = -1;
+    uint32_t lastMouseFrame = 0;
     bool mouseAsked = false;
     bool throughReported = false;
     bool playFailed = false;
     bool startRefused = false;
     HostRunStatistics measured;
+    // The frames the view presented and those drawn into it (a device that
+    // draws nothing presents none: the game's frames count then).
+    auto measuredFrames = [&]() {
+        HostRunStatistics::Frames frames;
+        frames.Presented = gles || metal ? EAGLViewStandin::GetPresentedFrameCount() : thread.GetFrameCount();
+        frames.Drawn = EAGLViewStandin::GetDrawnFrameCount();
+        return frames;
+    };
     double playableAt = -1.0;
     for (;;)
     {
@@ -1658,8 +1723,8 @@ int main(int argc, char** argv)
             scriptStarted = true, playableAt = Seconds();
         if (options.MeasureAfter >= 0.0 && playableAt >= 0.0 && !measured.HasBegun() &&
             Seconds() - playableAt >= options.MeasureAfter)
-            measured.Begin(Seconds(), thread.GetFrameCount());
-        measured.Tick(Seconds(), thread.GetFrameCount());
+            measured.Begin(Seconds(), measuredFrames());
+        measured.Tick(Seconds(), measuredFrames());
         if (scriptStarted && !scriptDone && atGate)
         {
             // The script goes on only once the events it handed out are through.
@@ -1728,11 +1793,11 @@ int main(int argc, char** argv)
                         heldEvents.pop_front();
                         mouseAsked = false;
                     }
-                    // On the game clock the window's mouse reaches the game
-                    // between its passes, one event a pass, so a press, the
-                    // moves of a drag and the release are frames apart
-                    // however the window delivered them.
-                    if (gameClock && (IsMouseEvent(event) || event.Type == PlatformEvent::POINTER_MOVE))
+                    // The window's mouse reaches the game so that a press, the
+                    // moves of a drag and the release are frames apart however
+                    // the window delivered them: on the game clock between its
+                    // passes, one event a pass; on the machine's clock below.
+                    if (IsMouseEvent(event) || event.Type == PlatformEvent::POINTER_MOVE)
                         windowMouse.push_back(event);
                     else
                         appDelegate.HandleEvent(event);
@@ -1742,6 +1807,27 @@ int main(int argc, char** argv)
         else if (!gameClock)
         {
             usleep(5000);
+        }
+        // On the machine's clock the X server hands over every event that
+        // waits at once, a whole drag in a slow frame: events of one kind go
+        // to the game together, the next kind only once the game has run a
+        // frame past the last one handed over (two frames on from it: the
+        // frame running then may have taken its messages already), as a
+        // finger's press, moves and release come in frames of their own.
+        // A game that runs no frames (held in the background) takes them as
+        // they come.
+        while (!gameClock && !windowMouse.empty())
+        {
+            const PlatformEvent& next = windowMouse.front();
+            const int kind = next.Type == PlatformEvent::MOUSE_DOWN ? 0 : next.Type == PlatformEvent::MOUSE_UP ? 2 : 1;
+            const uint32_t frames = thread.GetFrameCount();
+            if (lastMouseKind >= 0 && kind != lastMouseKind && frames < lastMouseFrame + 2 &&
+                !thread.IsHeldMainSide())
+                break;
+            appDelegate.HandleEvent(next);
+            windowMouse.pop_front();
+            lastMouseKind = kind;
+            lastMouseFrame = frames;
         }
         if (gameClock && atGate)
         {
@@ -1793,7 +1879,7 @@ int main(int argc, char** argv)
 
     char windowName[64];
     std::snprintf(windowName, sizeof(windowName), "from %.1f s after the game first took input", options.MeasureAfter);
-    measured.Report(stderr, Seconds(), thread.GetFrameCount(), windowName);
+    measured.Report(stderr, Seconds(), measuredFrames(), windowName);
     // Records and the token report already handed to the network get a
     // short, bounded time to go out; closing gives up on whatever is left.
     if (BrenilAnalytics::IsInitialized())

@@ -148,8 +148,9 @@ try:
     # The first morning's story intro covers the scene: once it has opened
     # (the host's console says so), Escape leaves it.
     # A second Escape while the intro closes would open the in-game menu
-    # over the scene: each try waits long for the close a loaded machine
-    # takes, and a try again is only for an Escape the window dropped.
+    # over the scene: each try waits long for the close (the window's run is
+    # on the machine's clock, where a loaded machine takes longer), and a try
+    # again is only for an Escape the window dropped.
     if wait_for(lambda: "[DAY LOG] opened on day 1" in read(log + ".stderr"), 300):
         for _ in range(3):
             x("key", "Escape")

@@ -15,8 +15,8 @@ two consecutive pairs differ by a change of the scene's middle (the shelter,
 below the portraits and above the HUD's bottom line) that a shift of the
 whole picture by a few pixels explains better than no shift, the second
 frame's grey levels first brought to the first's mean and spread (the
-day-end question's dark overlay fades over the first frames of the shake,
-the more of them the slower a loaded machine draws); among the 20
+day-end question's dark overlay fades over the first frames of the
+shake); among the 20
 frames written 60 to 40 frames before it (the day-end question shown over
 a still scene) no pair does. The evening's status line "Night is coming."
 lies on its plate (ostrak_frame_checks.status_line_on_plate: no speech

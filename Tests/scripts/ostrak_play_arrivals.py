@@ -271,8 +271,7 @@ def check_cheer(log, shots, work):
         if found is None:
             return "no frame shows the %s's bubble with \"%s\" read by Tesseract" % (role, text)
     # Where the two bubbles stand is not compared: the partners may stand
-    # side by side, and on a busy machine the first line's bubble is still
-    # fading behind the second, so both read as one light box.
+    # side by side, and their bubbles then take the same place above them.
     return None
 
 

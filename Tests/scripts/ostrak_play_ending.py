@@ -138,10 +138,9 @@ def first_page_read(log, frames, work):
     read = ""
     env = dict(os.environ, OMP_THREAD_LIMIT="1")
     scratch = os.path.join(work, "endlog3x.png")
-    # Frames lag the log on a loaded machine: the page may settle only in
-    # the frames written just after the fates' line.
-    after = [int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written", l) for l in log[fates:]) if m][:2]
-    for number in reversed(written[-6:] + after):
+    # On the game clock the frames written while the page is up are the
+    # page's: the last six of them are read.
+    for number in reversed(written[-6:]):
         shot = os.path.join(frames, "frame-%06d.png" % number)
         if not os.path.exists(shot):
             continue
@@ -153,13 +152,12 @@ def first_page_read(log, frames, work):
             print("end log's first page read in frame %d: %s" % (number, read))
             # The photo fades in with the page, and the photo filter's wash
             # comes and goes over it: the one that reads may show the photo
-            # dim or washed, so every frame of the first page is looked at,
-            # and the two written after the fates' line.
-            shots = [os.path.join(frames, "frame-%06d.png" % n) for n in written + after]
+            # dim or washed, so every frame of the first page is looked at.
+            shots = [os.path.join(frames, "frame-%06d.png" % n) for n in written]
             photo = max(photo_pixels(png_reader.read(s)) for s in shots if os.path.exists(s))
             if photo < 150:
                 return "the end log's first page shows no picture in frames %s (%d photo pixels at most)" % (
-                    written + after, photo)
+                    written, photo)
             return None
     return "the end log's first page does not read %s; Tesseract read: %s" % (wanted, read)
 
@@ -241,11 +239,11 @@ def main():
     ])
     if missing:
         problems.append("log: " + missing)
-    # A fault reported anywhere in the run. The video's resync notice says
-    # that the clip's sound fell behind its picture, which a loaded machine
-    # may cause; it is not counted.
+    # A fault reported anywhere in the run. The video's resync notice ("Video
+    # synchronization error") is one: on the game clock the clip's picture
+    # and its sound are decoded and played in lockstep, whatever the machine.
     faults = [l for l in log if ("WARNING" in l or re.search(r"\berror\b", l, re.IGNORECASE) or
-                                 re.search(r"\.lua:\d+:", l)) and not l.startswith("Video synchronization error")]
+                                 re.search(r"\.lua:\d+:", l))]
     if faults:
         problems.append("the run reports faults: %s" % faults[:5])
     # Every dweller of the shelter has a fate in the end log, with its text.
@@ -267,8 +265,8 @@ def main():
 
     # The summary's lines, in turn: the first at the top left, the second
     # below it.
-    # The frames written from the end's page on (a loaded machine draws few
-    # frames a second, so every 5th is written).
+    # The frames written from the end's page on (every 5th frame of the
+    # game clock is written: each summary line stays up for many of them).
     page = next((i for i, l in enumerate(log) if l.startswith("TheEnd: page")), len(log))
     written = {int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written", l) for l in log[page:]) if m}
     shots = [p for p in sorted(glob.glob(os.path.join(frames, "frame-*.png")))

@@ -259,10 +259,10 @@ def shelter_description_on_screen(log, shots, work):
     wanted = [words(titles[-1])] + [words(t) for part in body.split("|") for t in part.split(".") if words(t)]
     written = [int(m.group(1)) for m in (FRAME.match(l) for l in log[at[-1]:]) if m]
     ocr = ""
-    # A loaded machine's Metal stand-in writes its frames further behind the
-    # game: a few more frames are read before the description counts as
-    # missing.
-    for frame in written[2:10]:
+    # On the game clock the frame written next after the line shows the open
+    # inventory on either device (the Metal stand-in's written frames keep
+    # in step with the game's presents).
+    for frame in written[:1]:
         shot = os.path.join(shots, "frame-%06d.png" % frame)
         if os.path.exists(shot):
             # The inventory's box below its hint, in the 640 x 360 frame.
@@ -591,13 +591,11 @@ def main():
                 return region(p, 0.27, 0.845, 0.73, 0.895)
             # The line's light letters come onto the message line. The frame
             # before may show the shelter or the story intro's dark overlay
-            # still fading there; the frames written next may still be ones
-            # drawn before the line came (the render thread runs a frame
-            # behind, and on a loaded machine the written frames lag
-            # further): the next three frames are looked at.
+            # still fading there; on the game clock the frame written next
+            # shows the line.
             def letters(n):
                 return int((message(by_number[n]) > 110).sum())
-            appeared = max(letters(n) for n in shown_after[:3] if n in by_number) - letters(shown_before[-1])
+            appeared = letters(shown_after[0]) - letters(shown_before[-1])
             if appeared < 100:
                 failures.append("the HUD's message line did not show the first line (frames %d, %d: %d more light "
                                 "pixels)" % (shown_before[-1], shown_after[0], appeared))
@@ -781,20 +779,17 @@ FAULT_LINE = re.compile(r"WARNING|LUA_ERROR|\berror\b|^Out of metal buffers!", r
 # A "!!!" line is the engine's complaint of something the data lacks (a
 # sound entry played that the sound table never defines). Three "!!!"
 # notices are not faults: OpenAL Soft here has no static-buffer extension,
-# the device's close, and a creation queue a loaded machine keeps busy.
+# the device's close, and a full creation queue: the resource loader fills
+# it at the machine's pace on the game clock too (the loader is not in
+# lockstep within a frame; its lines follow the machine), and a load waits
+# for the render thread to take a job.
 BANG_LINE = re.compile(r"!!!")
 ENGINE_NOTICE = re.compile(r"^(No alBufferDataStatic extension\. |_CloseDX All done!!!$|"
                            r"Resource creation queue is causing delay!!!$)")
 
 
-# The video's notice that its picture fell behind its sound and caught up:
-# a loaded machine's late frames bring it.
-RESYNC_LINE = re.compile(r"^Video synchronization error\. Resyncing\.\.\.$")
-
-
 def fault_lines(log):
-    return [l for l in log if (FAULT_LINE.search(l) or (BANG_LINE.search(l) and not ENGINE_NOTICE.match(l))) and
-            not RESYNC_LINE.match(l)]
+    return [l for l in log if FAULT_LINE.search(l) or (BANG_LINE.search(l) and not ENGINE_NOTICE.match(l))]
 
 
 def crate_taken_unit_then_rest(log):
@@ -1064,6 +1059,10 @@ def runs_of(loud, step):
     return runs
 
 
+# How far a heard gap between two gusts may lie from the pause drawn.
+WIND_GAP = 0.3
+
+
 def morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work):
     failures = []
     by_number = dict(zip(numbers, pictures))
@@ -1109,26 +1108,22 @@ def morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work):
     if not all(w in read for w in MORNING_WORDS):
         failures.append("the events log's frames %s do not show %s: %r" % (shown, MORNING_WORDS, read[:400]))
     # The wind outside on the second morning: the ambient sound draws a pause
-    # of 6 to 10 s of game time after each gust, and every gust it plays is
-    # heard: after the night away (the longest quiet), as many gusts as it
-    # played, none sooner than 6 s after the one before. (A loaded machine's
-    # game clock runs behind the written sound, so the heard gaps may be
-    # longer than the game's.)
+    # of 6 to 10 s of game time after each gust it plays, from that gust's
+    # start to the next one's, and every gust it plays is heard: after the
+    # night away (the longest quiet), as many gusts as it played, each the
+    # pause logged after the one before it later. The sound is rendered
+    # frame by frame on the game clock: a heard gap is its pause within
+    # WIND_GAP (the next gust plays in the first logic step, 0.1 s, past its
+    # time; each onset is read to the tenth of a second its gust's attack
+    # reaches a third of the loudest gust's level).
     back = max([i for i, l in enumerate(play_log) if l == "Main script: switching to scene SampleShelter"] or [0])
     blown = [m for m in (re.match(r"^Ambient sound Wind: Wind (played|started), again in (\d+\.\d+) s$", l)
                          for l in play_log[back:]) if m]
     pauses = [float(m.group(2)) for m in blown]
-    played = sum(m.group(1) == "played" for m in blown)
+    after_play = [float(m.group(2)) for m in blown if m.group(1) == "played"]
+    played = len(after_play)
     wind = wave_levels(sound, WIND, 0.1)
-    onsets = []
-    for start, length in runs_of(wind > 0.3 * wind.max(), 0.1) if len(wind) else []:
-        # A gust that a starved mixer cut into pieces (0.2 s apart seen on a
-        # loaded machine) is one gust.
-        if onsets and start - ends < 1.0:
-            ends = start + length
-            continue
-        onsets.append(start)
-        ends = start + length
+    onsets = [start for start, length in runs_of(wind > 0.3 * wind.max(), 0.1)] if len(wind) else []
     gaps = [b - a for a, b in zip(onsets, onsets[1:])]
     night = max(range(len(gaps)), key=lambda i: gaps[i]) if gaps else -1
     heard = onsets[night + 1:]
@@ -1137,9 +1132,10 @@ def morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work):
           (["%.1f" % t for t in onsets], len(heard), ["%.1f" % g for g in day2], played, pauses))
     if not pauses or any(not 6.0 <= p <= 10.0 for p in pauses):
         failures.append("the wind's pauses on the second morning are not 6 to 10 s: %s" % pauses)
-    if played < 2 or abs(len(heard) - played) > 1 or any(g < 5.8 for g in day2):
-        failures.append("the second morning's gusts heard (%d, gaps %s) are not the %d played, 6 s apart or more" %
-                        (len(heard), day2, played))
+    if played < 2 or len(heard) != played or \
+            any(abs(g - p) > WIND_GAP for g, p in zip(day2, after_play)):
+        failures.append("the second morning's gusts heard (%d, gaps %s) are not the %d played, the pauses %s apart" %
+                        (len(heard), ["%.2f" % g for g in day2], played, after_play))
     return failures
 
 

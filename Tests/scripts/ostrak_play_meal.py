@@ -148,11 +148,10 @@ def check_frames(shots, meal, work):
     print("heads top out at rows %s before the meal, the eater's at %s during it" % (tops_before, tops_during))
     if None in tops_before or None in tops_during:
         problems.append("the eater's head is not in view on every frame")
-    # The meal lasts a number of updates: on a loaded machine, whose frames
-    # are long, the eating motion may be over, and the eater up, before the
-    # meal's last update. She goes down in the meal's first frames.
-    elif max(tops_during[:2]) <= max(tops_before) + 4:
-        problems.append("the eater does not go down to the meal")
+    # On the game clock the meal's updates and the eating motion take the
+    # same frames: the eater is down in every frame written during it.
+    elif min(tops_during) <= max(tops_before) + 4:
+        problems.append("the eater is not down at the meal in every frame of it")
     box = window(worker, SWING)
     red = {name: [hammer_pixels(image(p), box) for p in paths]
            for name, paths in (("meal", during), ("work", working), ("after", after))}

@@ -436,13 +436,11 @@ def main():
             problems.append("too few radio frames: %d before the station, %d after" % (len(resting), len(tuned)))
         else:
             # The needle stands at dial x 570 units of the scale: from about
-            # the middle (it may have begun to move) to the heard dial. On a
-            # loaded machine the first frame written after the station's line
-            # can still show the dial a step short of where the lookup found
-            # it: the last of the three shows where it rests.
+            # the middle (it may have begun to move) to the heard dial, where
+            # the first frame written after the station's line shows it.
             middle = SCALE_START + 0.5 * 570 * SCALE
             tuned_x = SCALE_START + dial * 570 * SCALE
-            start, end = needle_x(shot(resting[0])), needle_x(shot(tuned[-1]))
+            start, end = needle_x(shot(resting[0])), needle_x(shot(tuned[0]))
             if not middle - 2 <= start <= middle + 12 or end is None or abs(end - tuned_x) > 3:
                 problems.append("the needle moves from %s to %s, not from about %.1f to %.1f" %
                                 (start, end, middle, tuned_x))
