@@ -72,6 +72,15 @@ PLAYED = [
         r"^EndLog: [1-9]\d* entries, 3 fates, ",
         r"^EndLog: the fates are shown",
         r"^EndLog: closed, back to the menu"]),
+    ("IntroOnTheDevice.play", "OstrakHostPlaysTheIntroThroughTheDeviceMixer", [
+        r"^Game start: new game SampleScenario$",
+        r"^OstrakUIPanelCinematics: video Intro$",
+        r"^OstrakUIPanelCinematics: sequence of 1 step\(s\) done$",
+        r"^Dweller \S+ arrived at "]),
+    ("MetalUncapped.play", "OstrakHostRunsMetalUncappedOnTheWallClock", [
+        r"^Game start: new game SampleScenario$",
+        r"^Dweller \S+ ordered to walk to ",
+        r"^Dweller \S+ arrived at "]),
     ("GamepadOrder.play", "OstrakHostPlaysTheGamepadLocks", [
         r"^Host: a game controller is held \(gamepad input only\)$",
         r"^Gamepad: camera unlocked by \S+'s tree$",
@@ -166,7 +175,7 @@ PLAYED = [
         r"^Trade: \S+ gives 2 Scrap, receives 1 Wood$",
         r"^Day begin: morning of day 3, a scavenger comes back$",
         r"^Main script: \S+ sits down to eat at the Storage$",
-        r"^\[EVENTS LOG\] character: .*raid",
+        r"^\[EVENTS LOG\] line: Raiders came in the night\.",
         r"^Main script: \S+ dresses the wounds of \S+ with a bandage$",
         r"^Radio: SampleWeather heard at ",
         r"^Conversation CheerUp: \S+ says Dialogues/CheerUp/Giver_1 as Giver$",
@@ -179,10 +188,12 @@ PROMISES = {name: (test, lines) for name, test, lines in PLAYED}
 AFTER_THROUGH = re.compile(r"Ostrak: the game ran (\d+) frame\(s\) after the play was through")
 
 
-def promise_problems(play_name, lines):
+def promise_problems(play_name, lines, game_clock=True):
     """What of PLAY_NAME's promises the run's log LINES lacks: the script
-    played through, the game ran no frame after that (so that a capped and
-    an uncapped run close alike), and its row's lines came in order."""
+    played through, on the game clock the game ran no frame after that (so
+    that a capped and an uncapped run close alike; a run on the machine's
+    clock goes on at the machine's pace until it closes), and its row's
+    lines came in order."""
     if play_name not in PROMISES:
         return ["%s has no row in the play files' table (ostrak_play_files_checked.py)" % play_name]
     through = re.compile(r"the script \S*%s played through" % re.escape(play_name))
@@ -190,7 +201,7 @@ def promise_problems(play_name, lines):
         stops = [line for line in lines if " stopped at " in line]
         return ["%s did not play through: %s" % (play_name, stops[0] if stops else "no stopping line")]
     after = [m.group(1) for m in map(AFTER_THROUGH.search, lines) if m]
-    if after != ["0"]:
+    if game_clock and after != ["0"]:
         return ["%s: the game went on after the play was through: %s" % (play_name, after or "no line says")]
     at = 0
     for pattern in PROMISES[play_name][1]:
@@ -209,9 +220,11 @@ def registered_scripts(cmake):
 
 def plays_by_header(text, play_name):
     """Whether a script names PLAY_NAME and builds its commands with the
-    shared runner (ostrak_play_run's play_command or play)."""
+    shared runner (ostrak_play_run's play_command or play, or the
+    wall-clock runner built on it)."""
     return ('"%s"' % play_name in text and
-            re.search(r"^from ostrak_play_run import [^\n]*\bplay(_command)?\b", text, re.M) is not None)
+            (re.search(r"^from ostrak_play_run import [^\n]*\bplay(_command)?\b", text, re.M) is not None or
+             re.search(r"^from ostrak_wall_clock_run import [^\n]*\bplay_header_run\b", text, re.M) is not None))
 
 
 def main():
@@ -249,7 +262,7 @@ def main():
             problems.append("%s: its test %s is not registered" % (play, test))
         elif not plays_by_header(text, play):
             problems.append("%s: %s (%s) does not build its command with play_command or play" % (play, test, script))
-        elif 'promise_problems("%s"' % play not in text:
+        elif 'promise_problems("%s"' % play not in text and "play_header_run" not in text:
             problems.append("%s: %s (%s) does not hold its log against the table" % (play, test, script))
         # A check names its file as "Name.play" or as the quoted "Name" it
         # joins to the folder.

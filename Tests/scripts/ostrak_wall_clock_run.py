@@ -6,17 +6,20 @@ ostrak_intro_device_mixer.py).
     code, log, problems = play_header_run(ostrak, sample, work, "Name.play", extra, env)
     sys.exit(report(problems, work))
 
-The log is kept in WORK/play.log; `problems` holds what every such run must
-not show beside the faults of ostrak_log_checks, which each check reads
-itself: a warning or error line (the video's resync notice aside, see
-wall_clock_faults), a play that did not play through.
+The command comes from the file's header (ostrak_play_run.play_command,
+capped); the log is kept in WORK/play.log; `problems` holds what every such
+run must not show beside the faults of ostrak_log_checks, which each check
+reads itself: a warning or error line (the video's resync notice aside, see
+wall_clock_faults), a failed exit, and what the file's row of the play
+files' table (ostrak_play_files_checked.py) promises.
 """
 import os
 import re
 import subprocess
 
 from ostrak_play_main_road import fault_lines
-from ostrak_play_run import stop_context
+from ostrak_play_files_checked import promise_problems
+from ostrak_play_run import header_options, play_command, stop_context
 
 # The video's notice that its picture's clock caught up with its sound
 # ("Video synchronization error. Resyncing..."). On the machine's clock the
@@ -33,29 +36,14 @@ def wall_clock_faults(log):
     return [l for l in fault_lines(log) if not RESYNC_LINE.match(l)]
 
 
-def header_options(play):
-    """The host options the play file's header names after "Ostrak", the
-    play file itself left out; None when it names none."""
-    with open(play) as f:
-        for line in f:
-            words = line.lstrip("#").split()
-            if line.startswith("#") and "Ostrak" in words and "--play" in words:
-                options = words[words.index("Ostrak") + 1:]
-                at = options.index("--play")
-                return options[:at] + options[at + 2:]
-    return None
-
-
 def play_header_run(ostrak, sample, work, name, extra, env, wanted):
-    """Plays SAMPLE/play/NAME headless at 640 x 360 with the options its
-    header names (which must hold every one of WANTED) and EXTRA; the exit
-    status, the log's lines and the problems found."""
-    play = os.path.join(sample, "play", name)
-    options = header_options(play)
+    """Plays SAMPLE/play/NAME headless, capped, with exactly the options its
+    header names (which must hold every one of WANTED) beside the harness
+    options EXTRA; the exit status, the log's lines and the problems found."""
+    options = header_options(os.path.join(sample, "play", name))
     if not options or any(w not in options for w in wanted):
         return None, [], ["%s's header does not name %s: %s" % (name, " ".join(wanted), options)]
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "640x360"] + options + ["--play", play] + list(extra)
+    command = play_command(ostrak, sample, work, name, harness=extra, capped=True)
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = [l.strip() for l in (done.stdout + done.stderr).splitlines()]
     with open(os.path.join(work, "play.log"), "w") as f:
@@ -64,9 +52,9 @@ def play_header_run(ostrak, sample, work, name, extra, env, wanted):
     faults = wall_clock_faults(log)
     if faults:
         problems.append("the run logs %d warning or error lines, the first %s" % (len(faults), faults[:3]))
-    if done.returncode != 0 or not any(re.search(r"the script .*%s played through" % re.escape(name), l)
-                                       for l in log):
-        problems.append("exit %d, not played through: %s" % (done.returncode, stop_context(log)))
+    if done.returncode != 0:
+        problems.append("exit %d: %s" % (done.returncode, stop_context(log)))
+    problems += promise_problems(name, log, game_clock=False)
     return done.returncode, log, problems
 
 
