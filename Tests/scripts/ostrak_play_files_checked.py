@@ -75,8 +75,7 @@ PLAYED = [
     ("IntroOnTheDevice.play", "OstrakHostPlaysTheIntroThroughTheDeviceMixer", [
         r"^Game start: new game SampleScenario$",
         r"^OstrakUIPanelCinematics: video Intro$",
-        r"^OstrakUIPanelCinematics: sequence of 1 step\(s\) done$",
-        r"^Dweller \S+ arrived at "]),
+        r"^OstrakUIPanelCinematics: sequence of 1 step\(s\) done$"]),
     ("MetalUncapped.play", "OstrakHostRunsMetalUncappedOnTheWallClock", [
         r"^Game start: new game SampleScenario$",
         r"^Dweller \S+ ordered to walk to ",

@@ -540,7 +540,7 @@ def weapon_buttons(frames):
     ox0, oy0, ox1, oy1 = box(OLD_WEAPON_PLACE)
     shown, cut = [], []
     for name in sorted(os.listdir(frames)):
-        if not name.startswith("frame-"):
+        if not (name.startswith("frame-") and name.endswith(".png")):
             continue
         pixels = ostrak_frame_checks.colour_frame(os.path.join(frames, name))
         red = (pixels[:, :, 0] > 240) & (pixels[:, :, 1] < 16) & (pixels[:, :, 2] < 16)
@@ -582,7 +582,7 @@ def fists_icon(frames):
     x0, y0, x1, y1 = int(round(x * sx)), int(round(y * sy)), int(round((x + w) * sx)), int(round((y + h) * sy))
     shown, blank = 0, []
     for name in sorted(os.listdir(frames)):
-        if not name.startswith("frame-"):
+        if not (name.startswith("frame-") and name.endswith(".png")):
             continue
         pixels = ostrak_frame_checks.colour_frame(os.path.join(frames, name))
         quad = ((pixels[:, :, 0] > 240) & (pixels[:, :, 1] < 16) & (pixels[:, :, 2] < 16)) | \
