@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Core/GameConsole.h"
+#include "Standin/AudioToolbox_Standin.h"
 #include "Standin/EAGLView_Standin.h"
 #include "iPhone/AppDelegate.h"
 #include "iPhone/EAGLView.h"
@@ -165,6 +166,23 @@ bool AtEnd(std::istringstream& words)
     std::string more;
     return !(words >> more);
 }
+
+// Takes "scene", the last word of a press's line, off the words still to
+// be read; true when it was there.
+bool TakeSceneWord(std::istringstream& words)
+{
+    std::string rest;
+    std::getline(words, rest);
+    const size_t end = rest.find_last_not_of(" \t");
+    const size_t space = end == std::string::npos ? std::string::npos : rest.find_last_of(" \t", end);
+    const size_t first = space == std::string::npos ? 0 : space + 1;
+    const bool scene = end != std::string::npos && rest.compare(first, end + 1 - first, "scene") == 0;
+    if (scene)
+        rest.erase(first);
+    words.str(rest);
+    words.clear();
+    return scene;
+}
 }  // namespace
 
 namespace
@@ -222,6 +240,10 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
         else
             name = first;
         event.Time = time;
+        // A press at pixels says what it lands on: a button, or with the
+        // line's last word "scene" none.
+        const bool presses = name == "tap" || name == "click" || name == "press" || name == "hold";
+        const bool scene = ok && presses && TakeSceneWord(words);
         std::vector<PlatformEvent> made;
         std::string button;
         if (!ok)
@@ -381,8 +403,8 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
         }
         else if (name == "resize")
         {
-            ok = static_cast<bool>(words >> event.Width >> event.Height) && event.Width > 0 && event.Height > 0 &&
-                 event.Width <= 16384 && event.Height <= 16384;
+            ok = static_cast<bool>(words >> event.Width >> event.Height) && event.Width >= VIEW_SIDE_MIN &&
+                 event.Height >= VIEW_SIDE_MIN && event.Width <= VIEW_SIDE_MAX && event.Height <= VIEW_SIDE_MAX;
             event.Type = PlatformEvent::RESIZED;
             made.push_back(event);
         }
@@ -451,6 +473,17 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
             event.Type = PlatformEvent::CHALLENGE;
             made.push_back(event);
         }
+        else if (name == "audio")
+        {
+            // "audio interruption begin|end": the audio session's interruption.
+            std::string what, phase;
+            ok = (words >> what >> phase) && what == "interruption" && (phase == "begin" || phase == "end");
+            if (!ok)
+                why = "bad audio event (interruption begin or interruption end)";
+            event.Type = PlatformEvent::AUDIO_INTERRUPTION;
+            event.Count = phase == "begin" ? 1u : 0u;
+            made.push_back(event);
+        }
         else if (name == "focus-lost" || name == "focus-gained" || name == "minimise" || name == "restore" ||
                  name == "memory-warning" || name == "close")
         {
@@ -467,6 +500,14 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
             ok = false;
             why = "unknown event";
         }
+        for (PlatformEvent& press : made)
+            if (ok && presses && press.Type == PlatformEvent::MOUSE_DOWN)
+            {
+                if (press.Name.empty())
+                    press.Lands = scene ? PlatformEvent::SCENE : PlatformEvent::BUTTON;
+                else if (scene)
+                    ok = false, why = "\"scene\" is for a press at pixels, not at a named element";
+            }
         if (ok && !AtEnd(words))
             ok = false, why = "more than the event takes";
         if (ok && events.size() + made.size() > MAX_SCRIPT_EVENTS)
@@ -556,11 +597,31 @@ bool PlatformEventPlayer::FailIfUnknown(const PlatformEvent& event)
     return true;
 }
 
+bool PlatformEventPlayer::CheckPress()
+{
+    bool onButton = false;
+    std::string button;
+    if (!PressPending || !Questions->GetPointAnswer(PressSerial, onButton, button))
+        return true;
+    PressPending = false;
+    char at[64];
+    std::snprintf(at, sizeof(at), "the press at %.0f %.0f", Press.X, Press.Y);
+    if (Press.Lands == PlatformEvent::BUTTON && !onButton)
+        return Fail(Press, std::string(at) + " lands on no button of the screens shown (a press meant for the scene "
+                                             "ends its line with \"scene\")");
+    if (Press.Lands == PlatformEvent::SCENE && onButton)
+        return Fail(Press, std::string(at) + ", meant for the scene, lands on the button " + button +
+                               " (a button is tapped by its name: @" + button + ")");
+    return true;
+}
+
 bool PlatformEventPlayer::Poll(double now, uint32_t frames, std::vector<PlatformEvent>& out)
 {
     if (!Failure.empty())
         return false;
     CurrentFrame = frames;
+    if (!CheckPress())
+        return false;
     if (ClockStart < 0.0)
         ClockStart = now;
     while (Next < Events.size())
@@ -645,6 +706,17 @@ bool PlatformEventPlayer::Poll(double now, uint32_t frames, std::vector<Platform
             Width = event.Width;
             Height = event.Height;
         }
+        if (PressesChecked && Questions && event.Type == PlatformEvent::MOUSE_DOWN &&
+            event.Lands != PlatformEvent::ANYWHERE)
+        {
+            // One press checked at a time: the next waits for its answer.
+            if (PressPending)
+                return true;
+            PressSerial =
+                Questions->AskPoint(event.X / static_cast<float>(Width), event.Y / static_cast<float>(Height));
+            PressPending = true;
+            Press = event;
+        }
         out.push_back(event);
         NextStep();
     }
@@ -700,6 +772,17 @@ void AppDelegateLinux::PostPointer(float x, float y)
     PointerX = x;
     PointerY = y;
     Game->PostPointerPosition(x / static_cast<float>(Width), y / static_cast<float>(Height));
+}
+
+void AppDelegateLinux::SetWindowVisible(bool visible)
+{
+    if (visible == WindowVisible)
+        return;
+    WindowVisible = visible;
+    // The window as the platform describes it: its class and frame.
+    char description[96];
+    std::snprintf(description, sizeof(description), "<MyWindow: frame = (0 0; %u %u)>", Width, Height);
+    Delegate->windowVisibilityChanged(description, visible);
 }
 
 void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
@@ -764,11 +847,23 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
         Delegate->applicationDidBecomeActive();
         break;
     case PlatformEvent::MINIMISED:
-        // The background: paused, the framebuffer released.
+    case PlatformEvent::WINDOW_HIDDEN:
+        // Out of sight, then the background: paused, the framebuffer
+        // released. Without a window manager an unmapped window is the
+        // minimised one.
+        SetWindowVisible(false);
         Delegate->applicationDidEnterBackground();
         break;
     case PlatformEvent::RESTORED:
+    case PlatformEvent::WINDOW_SHOWN:
+        SetWindowVisible(true);
         Delegate->applicationWillEnterForeground();
+        break;
+    case PlatformEvent::WINDOW_EXPOSED:
+        SetWindowVisible(true);
+        break;
+    case PlatformEvent::AUDIO_INTERRUPTION:
+        AudioSessionStandin::Interrupt(event.Count != 0);
         break;
     case PlatformEvent::RESIZED:
     {

@@ -18,6 +18,13 @@
 class AppDelegate;
 class GameThread;
 
+// The sides a view may have, in pixels (the host's --size and a script's
+// "resize"): the renderer's effect targets are half the view's size, and a
+// side of 1 would leave them none to draw into. The largest is the largest
+// any of the game's devices draws (the device in use may allow less).
+constexpr uint32_t VIEW_SIDE_MIN = 2;
+constexpr uint32_t VIEW_SIDE_MAX = 16384;
+
 // One event of the platform as the host sees it.
 struct PlatformEvent
 {
@@ -44,6 +51,10 @@ struct PlatformEvent
         CONTROLLER_STICK,  // X, Y: the first controller's left stick, -1..1, y up
         CONTROLLER_BUTTONS,  // Count: the first controller's held buttons (GamepadDevice's bits)
         CHALLENGE,      // Count: a GameCenter::ChallengeEvent; Text: its message
+        AUDIO_INTERRUPTION,  // Count: 1 an interruption of the audio session begins, 0 it ends
+        WINDOW_SHOWN,   // the window is mapped (and shown)
+        WINDOW_HIDDEN,  // the window is unmapped
+        WINDOW_EXPOSED, // part of the window is to be drawn again: it shows
         // The steps of a played script, which its player keeps to itself:
         WAIT_FRAMES,    // Count frames pass
         WAIT_SECONDS,   // Duration seconds pass
@@ -60,6 +71,15 @@ struct PlatformEvent
     // Mouse events: the UI element whose centre is the position, found when
     // the event is due (empty: X, Y). Waits: the element or state waited for.
     std::string Name;
+    // A played press at pixels (MOUSE_DOWN of tap, click, press, hold): what
+    // the script says it lands on.
+    enum Target : uint8_t
+    {
+        ANYWHERE,  // not checked (a named element, a move, a release)
+        BUTTON,    // a button of the screens shown
+        SCENE,     // no button: the scene, or a screen that takes a tap as a whole
+    };
+    Target Lands = ANYWHERE;
     uint32_t Count = 0;
     double Duration = 0.0;
     int Line = 0;  // the script line it came from
@@ -67,9 +87,10 @@ struct PlatformEvent
 
 // Reads a script of timed events, one a line: "[<seconds>] <event> [arguments]"
 // with the events
-//   click POS [left|right|middle]   press and release of a mouse button
-//   tap POS                         left press, three frames, release
-//   press POS [button] / release POS [button] / drag POS
+//   click POS [left|right|middle] [scene]
+//                                   press and release of a mouse button
+//   tap POS [scene]                 left press, three frames, release
+//   press POS [button] [scene] / release POS [button] / drag POS
 //   swipe POS POS [STEPS]           press at the first position, STEPS moves
 //                                   (default 8) a frame apart, release at the second
 //   touch-down ID X Y / touch-move ID X Y / touch-up ID X Y / touch-cancel ID X Y
@@ -79,11 +100,14 @@ struct PlatformEvent
 //   challenge received|completed|remote-completed MESSAGE
 //                                   a Game Center challenge event of the
 //                                   local player (to its handler, once signed in)
+//   audio interruption begin|end    the audio session's interruption begins
+//                                   (another application takes the sound
+//                                   device) or ends
 //   wait N [frames] / wait S s      hold the script N frames / S seconds (of the
 //                                   game's clock on a run that keeps to it)
 //   seed N                          the seed of every random source the run
 //                                   draws from (one line a script; default 1)
-//   hold POS N [frames] / hold POS S s
+//   hold POS N [frames] [scene] / hold POS S s [scene]
 //                                   left press held N frames / S seconds, then
 //                                   released at the same position
 //   stick X Y [FRAMES]              the first game controller's left stick at
@@ -106,7 +130,11 @@ struct PlatformEvent
 // where POS is "X Y" in pixels or "@NAME", the centre of the named UI element
 // as the screens show it when the event is due (the game may know more
 // names: a scene entity, or "ENTITY:ACTION", the button of an item's action
-// in its context menu). An event's seconds count from
+// in its context menu). A press at pixels "X Y" (tap, click, press, hold)
+// is meant for a button there; with "scene" it is meant for what lies
+// under the screens' buttons (the shelter's floor, a wall, a screen that
+// takes a tap anywhere), and lands on no button; a played script checks
+// either (PlatformEventPlayer::SetPressesChecked). An event's seconds count from
 // the script's start, or from the end of the last wait; without them the
 // event follows the one before. Empty lines and lines starting with '#' are
 // skipped. The file is read up to 1 MiB and 10000 events; false (with
@@ -130,6 +158,12 @@ public:
         // (false: no screen holds it and the game knows no such name), and
         // an element's centre in the unit square.
         virtual bool GetAnswer(uint32_t serial, bool& found, bool& known, float& x, float& y) = 0;
+        // Files the question "what does a press at (x, y) of the view's
+        // unit square land on", beside the one above; its serial.
+        virtual uint32_t AskPoint(float x, float y) = 0;
+        // True once answered, from the frame shown when the press came:
+        // whether a button lies there, and its name.
+        virtual bool GetPointAnswer(uint32_t serial, bool& onButton, std::string& name) = 0;
     };
     // Frames a named element of a mouse event may take to show.
     static const uint32_t ELEMENT_FRAMES = 3000;
@@ -142,7 +176,12 @@ public:
     // `out`. False once the script failed: a wait ran out or a named element
     // never showed (`failure` says which line and why).
     bool Poll(double now, uint32_t frames, std::vector<PlatformEvent>& out);
-    bool IsDone() const { return Next >= Events.size(); }
+    // A played script (not a script of platform events): each press at
+    // pixels must land where its line says (a button, or with "scene" none);
+    // one that does not fails the script. Off by default.
+    void SetPressesChecked(bool checked) { PressesChecked = checked; }
+    // Done once every event is handed out and the last press checked.
+    bool IsDone() const { return Next >= Events.size() && !PressPending; }
     // Whether the script's last event is the one it is at (or it is done).
     bool IsOnLastStep() const { return Next + 1 >= Events.size(); }
     const std::string& GetFailure() const { return Failure; }
@@ -169,13 +208,23 @@ private:
     // True (after failing the script) once the step's element has been
     // unknown for UNKNOWN_FRAMES.
     bool FailIfUnknown(const PlatformEvent& event);
+    // The press handed out last, while the game has not said what it
+    // landed on; false once the answer fails the script.
+    bool CheckPress();
+    bool PressesChecked = false;
+    bool PressPending = false;
+    uint32_t PressSerial = 0;
+    PlatformEvent Press;
     std::string Failure;
 };
 
 // The window's events as the application delegate (iPhone/AppDelegate.h)
 // and the game thread take them: input becomes the game thread's posts, the
 // window's focus, minimise and restore, memory warnings and close the
-// delegate's lifecycle.
+// delegate's lifecycle. The window going out of sight (minimised or
+// unmapped) or coming back (restored, mapped or exposed) is also the
+// platform's window-hidden or window-visible notification; an audio
+// interruption goes to the audio session's listener.
 class AppDelegateLinux
 {
 public:
@@ -190,6 +239,8 @@ public:
     // Termination: the delegate's applicationWillTerminate (pause, then the
     // game thread's close).
     void Terminate();
+    // Whether the window is in sight (it is at the launch's end).
+    bool IsWindowVisible() const { return WindowVisible; }
 
     bool IsCloseRequested() const { return CloseRequested; }
 
@@ -200,12 +251,16 @@ private:
     void PostTouch(int phase, uint64_t touch, float u, float v);
     // The mouse pointer in pixels, posted when it moved since the last post.
     void PostPointer(float x, float y);
+    // The window came into sight or went out of it: the delegate's
+    // notification, once for each change.
+    void SetWindowVisible(bool visible);
 
     GameThread* Game;
     AppDelegate* Delegate;
     uint32_t Width = 1, Height = 1;
     uint32_t LargestSide = 0;
     bool CloseRequested = false;
+    bool WindowVisible = true;
     uint32_t HeldButtons = 0;  // bit n: LEMB_LEFT + n is down
     float PointerX = -1.0f, PointerY = -1.0f;  // the last posted pointer, pixels
     // The played controller's reading: its left stick and held buttons.

@@ -1,6 +1,8 @@
 #include "iPhone/AudioToolbox.h"
 #include "Standin/AudioToolbox_Standin.h"
 
+#include "Core/GameConsole.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <mpg123.h>
@@ -557,4 +559,66 @@ OSStatus AudioQueueDispose(AudioQueueRef queue, Boolean)
     mpg123_delete(queue->Decoder);
     delete queue;
     return noErr;
+}
+
+// ---------------------------------------------------------------------------
+// Audio session: its listener and its activation; the host interrupts it.
+
+namespace
+{
+std::mutex gSessionMutex;
+AudioSessionInterruptionListener gSessionListener = nullptr;
+void* gSessionClient = nullptr;
+bool gSessionActive = false;
+}  // namespace
+
+OSStatus AudioSessionInitialize(void* runLoop, void* runLoopMode, AudioSessionInterruptionListener listener,
+                                void* clientData)
+{
+    (void)runLoop, (void)runLoopMode;
+    std::lock_guard<std::mutex> lock(gSessionMutex);
+    // A delegate of a later launch (a test's) takes the session over.
+    gSessionListener = listener;
+    gSessionClient = clientData;
+    return noErr;
+}
+
+OSStatus AudioSessionSetActive(Boolean active)
+{
+    {
+        std::lock_guard<std::mutex> lock(gSessionMutex);
+        gSessionActive = active != 0;
+    }
+    GameConsole::Print(1, 6, "Audio session %s", active ? "activated" : "deactivated");
+    return noErr;
+}
+
+bool AudioSessionStandin::Interrupt(bool begin)
+{
+    AudioSessionInterruptionListener listener = nullptr;
+    void* client = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gSessionMutex);
+        listener = gSessionListener;
+        client = gSessionClient;
+    }
+    if (!listener)
+        return false;
+    GameConsole::Print(1, 6, "Audio session interruption %s", begin ? "begins" : "ends");
+    listener(client, begin ? kAudioSessionBeginInterruption : kAudioSessionEndInterruption);
+    return true;
+}
+
+bool AudioSessionStandin::IsActive()
+{
+    std::lock_guard<std::mutex> lock(gSessionMutex);
+    return gSessionActive;
+}
+
+void AudioSessionStandin::Reset()
+{
+    std::lock_guard<std::mutex> lock(gSessionMutex);
+    gSessionListener = nullptr;
+    gSessionClient = nullptr;
+    gSessionActive = false;
 }

@@ -26,3 +26,11 @@ uint32_t EAGLView::GetColorRenderbuffer() { return EAGLViewStandin::GetColorRend
 bool EAGLView::PresentRenderbuffer() { return EAGLViewStandin::PresentRenderbuffer(); }
 
 bool EAGLView::IsFrameSeen() { return EAGLViewStandin::IsFrameSeen(); }
+
+void EAGLView::SetStencilFlag(bool set) { EAGLViewStandin::SetStencilEnabled(set); }
+
+bool EAGLView::GetStencilFlag() { return EAGLViewStandin::IsStencilEnabled(); }
+
+void EAGLView::SetSRGBDrawableFlag(bool set) { EAGLViewStandin::SetSRGBDrawable(set); }
+
+bool EAGLView::GetSRGBDrawableFlag() { return EAGLViewStandin::IsSRGBDrawable(); }

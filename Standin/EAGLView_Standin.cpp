@@ -20,6 +20,7 @@ namespace
 std::atomic<uint32_t> gDrawableWidth{0};
 std::atomic<uint32_t> gDrawableHeight{0};
 std::atomic<bool> gStencilEnabled{true};
+std::atomic<bool> gSRGBDrawable{false};
 std::atomic<bool> gCaptureEnabled{false};
 std::atomic<bool> gUnseenFramesDrawn{true};
 // Whether the view shows Metal drawables (CreateMetalLayer).
@@ -41,8 +42,10 @@ uint32_t gFramebufferWidth = 0;
 uint32_t gFramebufferHeight = 0;
 GLuint gColorRenderbuffer = 0;
 GLuint gDepthRenderbuffer = 0;
-// Whether the offscreen framebuffer's depth buffer has stencil.
+// Whether the offscreen framebuffer's depth buffer has stencil, and whether
+// its colour is sRGB.
 bool gFramebufferStencil = false;
+bool gFramebufferSRGB = false;
 EAGLViewStandin::PresentHook gPresentHook = nullptr;
 void* gPresentHookUser = nullptr;
 
@@ -107,11 +110,20 @@ bool EAGLViewStandin::MakeMainContextCurrent() { return EGLContextStandin::SetCu
 
 bool EAGLViewStandin::CreateFramebuffer()
 {
-    // The offscreen framebuffer of the drawable's size and depth format is
-    // kept as it is: a device reset asks for it again, and new storage costs
+    // The drawable is sRGB when the flag asks for it and the context offers
+    // it (the device's textures are sRGB only where the drawable can be).
+    const bool srgbAsked = gSRGBDrawable.load();
+    const char* refusal =
+        srgbAsked ? EGLContextStandin::WhyNoSRGBDrawable(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
+                                                         nullptr, false)
+                  : nullptr;
+    const bool srgb = srgbAsked && !refusal;
+    // The offscreen framebuffer of the drawable's size and formats is kept
+    // as it is: a device reset asks for it again, and new storage costs
     // Mesa's software rasteriser the zeroing of its memory.
     if (gFramebuffer && !EGLContextStandin::HasWindowSurface() && gFramebufferWidth == gDrawableWidth.load() &&
-        gFramebufferHeight == gDrawableHeight.load() && gFramebufferStencil == gStencilEnabled.load())
+        gFramebufferHeight == gDrawableHeight.load() && gFramebufferStencil == gStencilEnabled.load() &&
+        gFramebufferSRGB == srgb)
     {
         glBindFramebuffer(GL_FRAMEBUFFER, gFramebuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, gColorRenderbuffer);
@@ -136,10 +148,12 @@ bool EAGLViewStandin::CreateFramebuffer()
         return false;
     glGenFramebuffers(1, &gFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, gFramebuffer);
-    // The layer's storage of a real view; an offscreen RGBA8 buffer here.
+    // The layer's storage of a real view; an offscreen RGBA8 or sRGBA8
+    // buffer here.
     glGenRenderbuffers(1, &gColorRenderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, gColorRenderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, GLsizei(width), GLsizei(height));
+    glRenderbufferStorage(GL_RENDERBUFFER, srgb ? GL_SRGB8_ALPHA8_EXT : GL_RGBA8_OES, GLsizei(width),
+                          GLsizei(height));
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gColorRenderbuffer);
 
     glGenRenderbuffers(1, &gDepthRenderbuffer);
@@ -159,8 +173,10 @@ bool EAGLViewStandin::CreateFramebuffer()
     gFramebufferWidth = width;
     gFramebufferHeight = height;
     gFramebufferStencil = gStencilEnabled.load();
+    gFramebufferSRGB = srgb;
 
     GameConsole::Print(1, 5, "Framebuffer size: %ux%u", width, height);
+    EGLContextStandin::LogDrawableColor(srgbAsked, srgb, refusal);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
     {
@@ -185,7 +201,26 @@ void EAGLViewStandin::DestroyFramebuffer()
 uint32_t EAGLViewStandin::GetFramebuffer() { return gFramebuffer; }
 uint32_t EAGLViewStandin::GetColorRenderbuffer() { return gColorRenderbuffer; }
 uint32_t EAGLViewStandin::GetDepthRenderbuffer() { return gDepthRenderbuffer; }
-void EAGLViewStandin::SetStencilEnabled(bool enabled) { gStencilEnabled.store(enabled); }
+void EAGLViewStandin::SetStencilEnabled(bool enabled)
+{
+    gStencilEnabled.store(enabled);
+    EGLContextStandin::SetWindowSurfaceFormat(enabled, gSRGBDrawable.load());
+}
+
+bool EAGLViewStandin::IsStencilEnabled() { return gStencilEnabled.load(); }
+
+void EAGLViewStandin::SetSRGBDrawable(bool srgb)
+{
+    gSRGBDrawable.store(srgb);
+    EGLContextStandin::SetWindowSurfaceFormat(gStencilEnabled.load(), srgb);
+}
+
+bool EAGLViewStandin::IsSRGBDrawable() { return gSRGBDrawable.load(); }
+
+bool EAGLViewStandin::IsFramebufferSRGB()
+{
+    return EGLContextStandin::HasWindowSurface() ? EGLContextStandin::IsWindowSurfaceSRGB() : gFramebufferSRGB;
+}
 
 bool EAGLViewStandin::PresentRenderbuffer()
 {

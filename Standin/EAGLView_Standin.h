@@ -27,19 +27,29 @@ public:
     static bool MakeMainContextCurrent();
 
     // Context thread. Replaces any framebuffer by one of the drawable size: an
-    // RGBA8 colour renderbuffer and a depth renderbuffer (24-bit depth with
+    // RGBA8 colour renderbuffer (sRGBA8 with the sRGB drawable flag, where
+    // the context offers it) and a depth renderbuffer (24-bit depth with
     // 8-bit stencil as depth and stencil attachment, or 16-bit depth without
-    // the stencil flag). Logs "Framebuffer size: %ux%u"; an incomplete
-    // framebuffer logs "failed to make complete framebuffer object %x" and
-    // answers false. A size of 0 creates nothing and fails.
+    // the stencil flag). Logs "Framebuffer size: %ux%u" and the colour
+    // format (saying why an sRGB drawable asked for is not made); an
+    // incomplete framebuffer logs "failed to make complete framebuffer
+    // object %x" and answers false. A size of 0 creates nothing and fails.
     static bool CreateFramebuffer();
     // Context thread: deletes the framebuffer and renderbuffers that exist.
     static void DestroyFramebuffer();
     static uint32_t GetFramebuffer();
     static uint32_t GetColorRenderbuffer();
     static uint32_t GetDepthRenderbuffer();
-    // Whether framebuffer creation adds a stencil buffer (true at start).
+    // The stencil flag: whether framebuffer creation adds a stencil buffer
+    // (true at start); the sRGB drawable flag: whether it asks for an sRGB
+    // colour buffer (false at start). Both hold for a window surface made
+    // after they are set.
     static void SetStencilEnabled(bool enabled);
+    static bool IsStencilEnabled();
+    static void SetSRGBDrawable(bool srgb);
+    static bool IsSRGBDrawable();
+    // Context thread: whether the view's framebuffer (or window surface) is sRGB.
+    static bool IsFramebufferSRGB();
 
     // Context thread, with the view's framebuffer bound: presents the colour
     // renderbuffer. Captures the frame when capturing is on, then runs the

@@ -29,8 +29,52 @@ unsigned long gWindow = 0;
 Display* gXDisplay = nullptr;
 EGLSurface gSurface = EGL_NO_SURFACE;
 
-// Under gContextMutex: the X11 display, a window-capable configuration whose
-// visual matches the window's, the context and the window surface.
+// The window surface's format, set before it is made.
+bool gWindowStencil = true;
+bool gWindowSRGB = false;
+bool gWindowSurfaceSRGB = false;
+// A context made with a configuration (EGL without configless contexts)
+// takes its window surface in the same one.
+EGLConfig gConfig = nullptr;
+
+bool HasToken(const char* list, const char* name)
+{
+    return list && (" " + std::string(list) + " ").find(" " + std::string(name) + " ") != std::string::npos;
+}
+
+// Under gContextMutex: a window-capable configuration with the depth and
+// stencil asked for whose visual matches the window's (else the first);
+// null when there is none.
+EGLConfig ChooseWindowConfig(bool stencil)
+{
+    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
+                                       EGL_DEPTH_SIZE, stencil ? 24 : 16, EGL_STENCIL_SIZE, stencil ? 8 : 0,
+                                       EGL_NONE};
+    EGLConfig configs[64];
+    EGLint count = 0;
+    if (!eglChooseConfig(gDisplay, configAttributes, configs, 64, &count) || count <= 0)
+        return nullptr;
+    XWindowAttributes attributes;
+    const VisualID visual =
+        XGetWindowAttributes(gXDisplay, static_cast<Window>(gWindow), &attributes) && attributes.visual
+            ? XVisualIDFromVisual(attributes.visual)
+            : 0;
+    for (EGLint i = 0; i < count; ++i)
+    {
+        EGLint id = 0;
+        if (eglGetConfigAttrib(gDisplay, configs[i], EGL_NATIVE_VISUAL_ID, &id) && static_cast<VisualID>(id) == visual)
+            return configs[i];
+    }
+    return configs[0];
+}
+
+bool CreateWindowSurface();
+
+// Under gContextMutex: the X11 display and the context. The context is made
+// without a configuration where EGL allows it, so that the window surface,
+// made when the context is first made current, takes the format the view
+// asks for by then.
 const char* CreateWindowContext()
 {
     gXDisplay = XOpenDisplay(gDisplayName.empty() ? nullptr : gDisplayName.c_str());
@@ -38,10 +82,7 @@ const char* CreateWindowContext()
         return "no X connection";
     PFNEGLGETPLATFORMDISPLAYEXTPROC getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    PFNEGLCREATEPLATFORMWINDOWSURFACEEXTPROC createWindowSurface =
-        reinterpret_cast<PFNEGLCREATEPLATFORMWINDOWSURFACEEXTPROC>(
-            eglGetProcAddress("eglCreatePlatformWindowSurfaceEXT"));
-    if (!getPlatformDisplay || !createWindowSurface)
+    if (!getPlatformDisplay || !eglGetProcAddress("eglCreatePlatformWindowSurfaceEXT"))
         return "no platform display entry point";
     gDisplay = getPlatformDisplay(EGL_PLATFORM_X11_KHR, gXDisplay, nullptr);
     EGLint major = 0, minor = 0;
@@ -51,42 +92,73 @@ const char* CreateWindowContext()
         return "display does not initialise";
     if (!eglBindAPI(EGL_OPENGL_ES_API))
         return "OpenGL ES is not offered";
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
-                                       EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
-    EGLConfig configs[64];
-    EGLint count = 0;
-    if (!eglChooseConfig(gDisplay, configAttributes, configs, 64, &count) || count <= 0)
-        return "no window configuration";
-    XWindowAttributes attributes;
-    const VisualID visual =
-        XGetWindowAttributes(gXDisplay, static_cast<Window>(gWindow), &attributes) && attributes.visual
-            ? XVisualIDFromVisual(attributes.visual)
-            : 0;
-    EGLConfig config = configs[0];
-    for (EGLint i = 0; i < count; ++i)
+    const char* extensions = eglQueryString(gDisplay, EGL_EXTENSIONS);
+    gConfig = nullptr;
+    if (!HasToken(extensions, "EGL_KHR_no_config_context") || !HasToken(extensions, "EGL_KHR_surfaceless_context"))
     {
-        EGLint id = 0;
-        if (eglGetConfigAttrib(gDisplay, configs[i], EGL_NATIVE_VISUAL_ID, &id) && static_cast<VisualID>(id) == visual)
-        {
-            config = configs[i];
-            break;
-        }
+        gConfig = ChooseWindowConfig(gWindowStencil);
+        if (!gConfig)
+            return "no window configuration";
     }
     const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    gContext = eglCreateContext(gDisplay, config, EGL_NO_CONTEXT, contextAttributes);
+    gContext = eglCreateContext(gDisplay, gConfig ? gConfig : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttributes);
     if (gContext == EGL_NO_CONTEXT)
         return "context not created";
-    Window window = static_cast<Window>(gWindow);
-    gSurface = createWindowSurface(gDisplay, config, &window, nullptr);
-    if (gSurface == EGL_NO_SURFACE)
+    GameConsole::Print(1, 5, "EGL %d.%d OpenGL ES context on X window 0x%lx created", major, minor, gWindow);
+    if (gConfig && !CreateWindowSurface())
     {
         eglDestroyContext(gDisplay, gContext);
         gContext = EGL_NO_CONTEXT;
         return "window surface not created";
     }
-    GameConsole::Print(1, 5, "EGL %d.%d OpenGL ES context on X window 0x%lx created", major, minor, gWindow);
     return nullptr;
+}
+
+// Under gContextMutex, windowed, before the context is first current: the
+// window surface in the format asked for. An sRGB surface needs a colour
+// space from EGL and GL_EXT_sRGB from the context, read while it is current
+// without a surface (a context made with a configuration has its surface at
+// once, before anything can be read).
+bool CreateWindowSurface()
+{
+    PFNEGLCREATEPLATFORMWINDOWSURFACEEXTPROC createWindowSurface =
+        reinterpret_cast<PFNEGLCREATEPLATFORMWINDOWSURFACEEXTPROC>(
+            eglGetProcAddress("eglCreatePlatformWindowSurfaceEXT"));
+    std::string glExtensions;
+    if (!gConfig && eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, gContext))
+    {
+        if (const GLubyte* list = glGetString(GL_EXTENSIONS))
+            glExtensions = reinterpret_cast<const char*>(list);
+        eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    EGLConfig config = gConfig ? gConfig : ChooseWindowConfig(gWindowStencil);
+    if (!config || !createWindowSurface)
+    {
+        GameConsole::PrintError(5, "EGL: no window configuration (EGL error 0x%x)",
+                                static_cast<unsigned>(eglGetError()));
+        return false;
+    }
+    const char* refusal =
+        gWindowSRGB ? EGLContextStandin::WhyNoSRGBDrawable(glExtensions.empty() ? nullptr : glExtensions.c_str(),
+                                                           eglQueryString(gDisplay, EGL_EXTENSIONS), true)
+                    : nullptr;
+    const bool srgb = gWindowSRGB && !refusal;
+    const EGLint srgbAttributes[] = {EGL_GL_COLORSPACE_KHR, EGL_GL_COLORSPACE_SRGB_KHR, EGL_NONE};
+    Window window = static_cast<Window>(gWindow);
+    gSurface = createWindowSurface(gDisplay, config, &window, srgb ? srgbAttributes : nullptr);
+    if (gSurface == EGL_NO_SURFACE)
+    {
+        GameConsole::PrintError(5, "EGL: window surface not created (EGL error 0x%x)",
+                                static_cast<unsigned>(eglGetError()));
+        return false;
+    }
+    gWindowSurfaceSRGB = srgb;
+    EGLint depth = 0, stencil = 0;
+    eglGetConfigAttrib(gDisplay, config, EGL_DEPTH_SIZE, &depth);
+    eglGetConfigAttrib(gDisplay, config, EGL_STENCIL_SIZE, &stencil);
+    GameConsole::Print(1, 5, "EGL window surface: %d-bit depth, %d-bit stencil", depth, stencil);
+    EGLContextStandin::LogDrawableColor(gWindowSRGB, srgb, refusal);
+    return true;
 }
 
 // Under gContextMutex. The display and the context live until Shutdown.
@@ -159,6 +231,8 @@ bool EGLContextStandin::SetCurrentContext()
         GameConsole::PrintError(5, "EGL: the context is current on another thread");
         return false;
     }
+    if (gWindowed && gSurface == EGL_NO_SURFACE && !CreateWindowSurface())
+        return false;
     if (!eglMakeCurrent(gDisplay, gSurface, gSurface, gContext))
     {
         GameConsole::PrintError(5, "EGL: cannot make the context current (EGL error 0x%x)",
@@ -272,6 +346,41 @@ void EGLContextStandin::Shutdown()
     gDisplay = EGL_NO_DISPLAY;
     gContext = EGL_NO_CONTEXT;
     gSurface = EGL_NO_SURFACE;
+    gConfig = nullptr;
+    gWindowSurfaceSRGB = false;
     gOwner = std::thread::id();
     gCreationTried = false;
+}
+
+void EGLContextStandin::SetWindowSurfaceFormat(bool stencil, bool srgb)
+{
+    std::lock_guard<std::mutex> lock(gContextMutex);
+    gWindowStencil = stencil;
+    gWindowSRGB = srgb;
+}
+
+bool EGLContextStandin::IsWindowSurfaceSRGB()
+{
+    std::lock_guard<std::mutex> lock(gContextMutex);
+    return gSurface != EGL_NO_SURFACE && gWindowSurfaceSRGB;
+}
+
+const char* EGLContextStandin::WhyNoSRGBDrawable(const char* glExtensions, const char* eglExtensions, bool window)
+{
+    if (!glExtensions)
+        return "the context's extensions are not known";
+    if (!HasToken(glExtensions, "GL_EXT_sRGB"))
+        return "no GL_EXT_sRGB";
+    if (window && !HasToken(eglExtensions, "EGL_KHR_gl_colorspace"))
+        return "no EGL_KHR_gl_colorspace";
+    return nullptr;
+}
+
+void EGLContextStandin::LogDrawableColor(bool srgbAsked, bool srgb, const char* refusal)
+{
+    if (srgbAsked && !srgb)
+        GameConsole::Print(1, 5, "Drawable colour format: RGBA8 (an sRGB drawable is not offered: %s)",
+                           refusal ? refusal : "unknown");
+    else
+        GameConsole::Print(1, 5, "Drawable colour format: %s", srgb ? "sRGBA8" : "RGBA8");
 }

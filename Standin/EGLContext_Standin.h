@@ -6,7 +6,10 @@
 // With a window system the host names its window before the context is
 // first used: the context then lives on an EGL display of an X connection of
 // its own and draws into a window surface on that window, whose back buffer
-// is the view's framebuffer (framebuffer 0).
+// is the view's framebuffer (framebuffer 0). The surface is made when the
+// context is first made current (where EGL makes contexts without a
+// configuration; else with the context), in the format the view asks for
+// by then.
 //
 // One context exists per process. It is current on at most one thread at a
 // time: the thread that makes it current owns it until it lets it go again.
@@ -35,6 +38,19 @@ public:
     static bool SetNativeWindow(const char* displayName, unsigned long window);
     // Whether the context draws into a window surface.
     static bool HasWindowSurface();
+    // Before the window surface is made: 24-bit depth with 8-bit stencil,
+    // or 16-bit depth alone; whether it is to be sRGB (where it is offered).
+    static void SetWindowSurfaceFormat(bool stencil, bool srgb);
+    // Whether the window surface was made sRGB; false without one.
+    static bool IsWindowSurfaceSRGB();
+    // Why the context makes no sRGB drawable, or null when it does: the
+    // device makes its textures sRGB only with GL_EXT_sRGB (on the context's
+    // list of OpenGL ES extensions; null when unknown), and a window surface
+    // takes a colour space only with EGL_KHR_gl_colorspace (on EGL's list).
+    static const char* WhyNoSRGBDrawable(const char* glExtensions, const char* eglExtensions, bool window);
+    // Logs the drawable's colour format: "Drawable colour format: sRGBA8"
+    // or "RGBA8", with the refusal when sRGB was asked for and not made.
+    static void LogDrawableColor(bool srgbAsked, bool srgb, const char* refusal);
     // Context thread: shows the window surface's back buffer; false without one.
     static bool SwapBuffers();
     // The window surface's current size; false without one.

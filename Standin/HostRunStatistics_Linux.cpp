@@ -28,6 +28,16 @@ bool ReadSmallFile(const std::string& path, char* buffer, size_t size)
     return n > 0;
 }
 
+uint32_t Lowest(const std::vector<uint32_t>& counts)
+{
+    return counts.empty() ? 0u : *std::min_element(counts.begin(), counts.end());
+}
+
+uint32_t Highest(const std::vector<uint32_t>& counts)
+{
+    return counts.empty() ? 0u : *std::max_element(counts.begin(), counts.end());
+}
+
 struct GroupTotal
 {
     uint64_t Nanoseconds = 0;
@@ -96,16 +106,17 @@ std::string HostRunStatistics::GroupName(const std::string& threadName)
     return threadName.substr(0, dash);
 }
 
-void HostRunStatistics::Begin(double now, uint32_t frames)
+void HostRunStatistics::Begin(double now, Frames frames)
 {
     Begun = true;
     BeginTime = SecondStart = now;
     BeginFrames = SecondFrames = frames;
-    PerSecond.clear();
+    PresentedPerSecond.clear();
+    DrawnPerSecond.clear();
     BeginTimes = ReadThreadTimes();
 }
 
-void HostRunStatistics::Tick(double now, uint32_t frames)
+void HostRunStatistics::Tick(double now, Frames frames)
 {
     if (!Begun)
         return;
@@ -113,37 +124,35 @@ void HostRunStatistics::Tick(double now, uint32_t frames)
     // moments of a second may count for the next one.
     while (now - SecondStart >= 1.0)
     {
-        PerSecond.push_back(frames - SecondFrames);
+        PresentedPerSecond.push_back(frames.Presented - SecondFrames.Presented);
+        DrawnPerSecond.push_back(frames.Drawn - SecondFrames.Drawn);
         SecondFrames = frames;
         SecondStart += 1.0;
     }
 }
 
-void HostRunStatistics::Report(FILE* out, double now, uint32_t frames, const char* windowName) const
+void HostRunStatistics::Report(FILE* out, double now, Frames frames, const char* windowName) const
 {
     if (!Begun)
         return;
-    const uint32_t windowFrames = frames - BeginFrames;
+    const uint32_t presented = frames.Presented - BeginFrames.Presented;
+    const uint32_t drawn = frames.Drawn - BeginFrames.Drawn;
     const double seconds = now - BeginTime;
-    uint32_t lowest = 0, highest = 0;
-    if (!PerSecond.empty())
-    {
-        lowest = *std::min_element(PerSecond.begin(), PerSecond.end());
-        highest = *std::max_element(PerSecond.begin(), PerSecond.end());
-    }
     std::fprintf(out,
-                 "Ostrak: %s: %u frames in %.2f s, %.1f frames per second (whole seconds: median %.1f, lowest %u, "
-                 "highest %u of %zu)\n",
-                 windowName, windowFrames, seconds, seconds > 0.0 ? windowFrames / seconds : 0.0, Median(PerSecond),
-                 lowest, highest, PerSecond.size());
+                 "Ostrak: %s: %u frames presented and %u drawn in %.2f s, %.1f and %.1f frames per second (whole "
+                 "seconds: median %.1f and %.1f, lowest %u and %u, highest %u and %u of %zu)\n",
+                 windowName, presented, drawn, seconds, seconds > 0.0 ? presented / seconds : 0.0,
+                 seconds > 0.0 ? drawn / seconds : 0.0, Median(PresentedPerSecond), Median(DrawnPerSecond),
+                 Lowest(PresentedPerSecond), Lowest(DrawnPerSecond), Highest(PresentedPerSecond),
+                 Highest(DrawnPerSecond), PresentedPerSecond.size());
 
     // Each whole second's frames in turn, so a slow moment can be placed in
     // the run.
-    if (!PerSecond.empty())
+    if (!PresentedPerSecond.empty())
     {
-        std::fprintf(out, "Ostrak: %s: frames in each whole second:", windowName);
-        for (uint32_t count : PerSecond)
-            std::fprintf(out, " %u", count);
+        std::fprintf(out, "Ostrak: %s: frames presented/drawn in each whole second:", windowName);
+        for (size_t i = 0; i < PresentedPerSecond.size(); ++i)
+            std::fprintf(out, " %u/%u", PresentedPerSecond[i], DrawnPerSecond[i]);
         std::fprintf(out, "\n");
     }
 
@@ -162,8 +171,8 @@ void HostRunStatistics::Report(FILE* out, double now, uint32_t frames, const cha
         ++group.Threads;
         all += t.Nanoseconds - start;
     }
-    const double perFrame = windowFrames ? 1.0 / (1e6 * windowFrames) : 0.0;
-    std::fprintf(out, "Ostrak: %s: CPU ms per frame:", windowName);
+    const double perFrame = presented ? 1.0 / (1e6 * presented) : 0.0;
+    std::fprintf(out, "Ostrak: %s: CPU ms per frame presented:", windowName);
     for (const auto& group : groups)
     {
         if (group.second.Threads > 1)

@@ -49,6 +49,7 @@ std::function<void(const MetalStandin::RecordedPass&)> gPassObserver;
 std::atomic<bool> gReplay{false};
 std::map<std::string, std::string> gFunctionSources;
 std::function<void(MetalAPI::Texture*)> gPresentHook;
+std::function<void()> gDrawableWaitObserver;
 
 void Violation(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void Violation(const char* format, ...)
@@ -802,6 +803,16 @@ public:
         {
             std::unique_lock<std::mutex> lock(InUse->Lock);
             auto free = [this] { return InUse->Taken < Textures.size(); };
+            if (!free())
+            {
+                std::function<void()> observer;
+                {
+                    std::lock_guard<std::mutex> settings(gSettingsLock);
+                    observer = gDrawableWaitObserver;
+                }
+                if (observer)
+                    observer();
+            }
             auto waited = std::chrono::milliseconds(0);
             const auto slice = std::chrono::milliseconds(50);
             while (!InUse->Freed.wait_for(lock, slice, free))
@@ -944,6 +955,12 @@ void SetPresentHook(std::function<void(MetalAPI::Texture*)> hook)
 {
     std::lock_guard<std::mutex> lock(gSettingsLock);
     gPresentHook = std::move(hook);
+}
+
+void SetDrawableWaitObserver(std::function<void()> observer)
+{
+    std::lock_guard<std::mutex> lock(gSettingsLock);
+    gDrawableWaitObserver = std::move(observer);
 }
 
 bool ReadTexturePixels(MetalAPI::Texture* texture, std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height)

@@ -124,6 +124,9 @@ bool IsReplayEnabled();
 // Called on the GPU thread for every drawable presented, once the passes
 // before it have executed.
 void SetPresentHook(std::function<void(MetalAPI::Texture* drawable)> hook);
+// Called on the thread of a layer's NextDrawable that finds every drawable
+// in use, as it begins to wait for one (null: none).
+void SetDrawableWaitObserver(std::function<void()> observer);
 // GPU thread, replay on: the texture's pixels as RGBA, top row first; false
 // for a texture the replay has not drawn or cannot read.
 bool ReadTexturePixels(MetalAPI::Texture* texture, std::vector<uint8_t>& rgba, uint32_t& width, uint32_t& height);

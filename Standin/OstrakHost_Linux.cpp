@@ -76,6 +76,7 @@
 #include "Engine/Renderer/BrenilPresentRate.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Sound/SoundEngine.h"
+#include "Engine/Graphics/PostprocessManager.h"
 #include "Engine/Graphics/RenderingDeviceMetaliOS.h"
 #include "Engine/Graphics/RenderingDeviceOpenGLESiOS.h"
 #include "Engine/Framework/GameInput.h"
@@ -83,6 +84,7 @@
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/ScriptActivity.h"
 #include "iPhone/AppDelegate.h"
+#include "iPhone/EAGLView.h"
 #include "iPhone/GameCenter.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/GameThreadConfig.h"
@@ -214,6 +216,7 @@ struct HostOptions
     std::string Screenshot;
     bool Console = false;
     bool Headless = false;
+    bool DrawUnseenFrames = false;  // --draw-unseen-frames
     std::string Events;
     std::string Play;
     bool PlayMouseByHand = false;  // --play-mouse window
@@ -247,7 +250,7 @@ void PrintUsage(FILE* out)
     std::fprintf(out,
                  "Usage: Ostrak [--frames N] [--seconds S] [--data DIR] [--documents DIR] [--size WxH] "
                  "[--language CODE] [--model ID] [--os-version X.Y] [--device auto|gles|metal|null] [--screenshot FILE] "
-                 "[--console on|off] [--headless] [--events FILE] [--message-log FILE] [--game-center off|fake] "
+                 "[--console on|off] [--headless [--draw-unseen-frames]] [--events FILE] [--message-log FILE] [--game-center off|fake] "
                  "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
                  "[--screenshots DIR [--every N]] [--uncapped | --fps N] [--gamepad [only]] [--measure-after S] [--config FILE] "
                  "[--show-walk-map] [--skip-intro] [--launch-tap S] [--clock game|wall] [--record-audio FILE.wav] [--help]\n"
@@ -264,7 +267,10 @@ void PrintUsage(FILE* out)
                  "                  auto (default): gles when EGL offers a context\n"
                  "  --screenshot F  write the last presented frame to the PNG file F (gles, metal)\n"
                  "  --console on    start the remote console connection (listens on 127.0.0.1 only)\n"
-                 "  --headless      no window, even when an X display is there\n"
+                 "  --headless      no window, even when an X display is there; without a window\n"
+                 "                  only the frames written, captured or recorded are drawn\n"
+                 "  --draw-unseen-frames  without a window, draw every frame all the same, as a\n"
+                 "                  window would (frame-rate measurements)\n"
                  "  --events F      play the timed platform events of the script F\n"
                  "  --play F        play the script F (timed inputs, waits, named UI elements) and\n"
                  "                  run until it is through; --frames/--seconds then bound the run\n"
@@ -303,7 +309,8 @@ void PrintUsage(FILE* out)
                  "                  game takes gamepad and touch input (a script's \"stick\" and \"pad\"\n"
                  "                  lines); with \"only\" the gamepad's input alone\n"
                  "  --measure-after S  from S seconds after the game first takes input to the end,\n"
-                 "                  log the frames per second and each thread's CPU per frame\n"
+                 "                  log the frames presented and drawn per second and each\n"
+                 "                  thread's CPU per frame presented\n"
                  "  --config FILE   the online services' settings, \"Name = value\" lines over the\n"
                  "                  OSTRAK_* environment: AnalyticsServer, AnalyticsSuffix, PushServer,\n"
                  "                  PushKey, PushRegisterSuffix, PushRemoveSuffix, PushToken; without\n"
@@ -339,11 +346,8 @@ bool ParseSeconds(const char* text, double& out)
     return true;
 }
 
-// The largest view any of the game's devices draws; the device in use may
-// allow less (checked once it exists).
-constexpr unsigned MAX_VIEW_SIZE = 16384;
-
-// WxH, each from 1 to MAX_VIEW_SIZE.
+// WxH, each from VIEW_SIDE_MIN to VIEW_SIDE_MAX (the device in use may allow
+// less: checked once it exists).
 bool ParseSize(const char* text, unsigned& width, unsigned& height)
 {
     const char* x = std::strchr(text, 'x');
@@ -351,9 +355,9 @@ bool ParseSize(const char* text, unsigned& width, unsigned& height)
         return false;
     const std::string first(text, x);
     unsigned long w = 0, h = 0;
-    if (!ParseUnsigned(first.c_str(), w) || !ParseUnsigned(x + 1, h) || w == 0 || h == 0)
+    if (!ParseUnsigned(first.c_str(), w) || !ParseUnsigned(x + 1, h))
         return false;
-    if (w > MAX_VIEW_SIZE || h > MAX_VIEW_SIZE)
+    if (w < VIEW_SIDE_MIN || h < VIEW_SIDE_MIN || w > VIEW_SIDE_MAX || h > VIEW_SIDE_MAX)
         return false;
     width = static_cast<unsigned>(w);
     height = static_cast<unsigned>(h);
@@ -431,6 +435,11 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         if (name == "--headless")
         {
             options.Headless = true;
+            continue;
+        }
+        if (name == "--draw-unseen-frames")
+        {
+            options.DrawUnseenFrames = true;
             continue;
         }
         if (name == "--uncapped")
@@ -563,7 +572,7 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         {
             char hint[64] = "";
             if (name == "--size")
-                std::snprintf(hint, sizeof(hint), " (WxH, each from 1 to %u)", MAX_VIEW_SIZE);
+                std::snprintf(hint, sizeof(hint), " (WxH, each from %u to %u)", VIEW_SIDE_MIN, VIEW_SIDE_MAX);
             else if (*value && IsFolder(value))
                 std::snprintf(hint, sizeof(hint), " (a folder, not a file)");
             std::fprintf(stderr, "Bad value of %s: %s%s\n", argv[i - 1], Printable(value).c_str(), hint);
@@ -610,6 +619,15 @@ public:
     {
         return GameProbe::GetAnswer(serial, found, known, x, y);
     }
+    uint32_t AskPoint(float x, float y) override { return GameProbe::AskPoint(x, y); }
+    bool GetPointAnswer(uint32_t serial, bool& onButton, std::string& name) override
+    {
+        char text[GameProbe::MAX_NAME_LENGTH + 1];
+        if (!GameProbe::GetPointAnswer(serial, onButton, text, sizeof(text)))
+            return false;
+        name = text;
+        return true;
+    }
 };
 
 // --screenshots: the render thread writes every Nth presented frame, and
@@ -622,6 +640,9 @@ struct FrameWriter
     std::string Directory;
     uint32_t Every = 30;
     bool CaptureAll = false;
+    // The OpenGL ES device's frames: beside a written frame whose outline
+    // pass drew, the screen tiles that pass drew over.
+    bool OutlineTiles = false;
     uint32_t Presented = 0;
     uint32_t Failed = 0;
     // Set once a played run on the game clock has played its last frame in
@@ -664,6 +685,39 @@ struct FrameWriter
     }
 };
 
+// Render thread, after the frame's postprocess: when its outline pass drew,
+// "frame-NNNNNN.outline-tiles" beside the frame holds the tiles it drew
+// over (every pixel of them, where it added the outlines' light),
+// a line of the screen's 40 columns for each of its 24 rows, the top row
+// first: '#' for a tile it drew over, '.' for one it left alone. A frame
+// without outlines has no file. (The frame checks that compare the two
+// devices allow the Metal device's missing outlines there only.)
+void WriteOutlineTiles(const FrameWriter& writer)
+{
+    const PostprocessManagerOutlines& outlines = gPostprocessManager;
+    if (!outlines.LastOutlineDrawCount)
+        return;
+    char path[4200];
+    std::snprintf(path, sizeof(path), "%s/frame-%06u.outline-tiles", writer.Directory.c_str(), writer.Presented);
+    FILE* file = std::fopen(path, "w");
+    if (!file)
+        return;
+    // Row 0 of the tiles is the bottom of the screen (clip y -1).
+    for (uint32_t row = PostprocessManagerOutlines::TILE_ROWS; row-- > 0;)
+    {
+        // The pass's quad over a run of marked tiles takes in the tile after
+        // the run as well.
+        const uint8_t* marked = outlines.OutlineTiles[row];
+        char line[PostprocessManagerOutlines::TILE_COLUMNS + 2];
+        for (uint32_t column = 0; column < PostprocessManagerOutlines::TILE_COLUMNS; ++column)
+            line[column] = marked[column] || (column > 0 && marked[column - 1]) ? '#' : '.';
+        line[PostprocessManagerOutlines::TILE_COLUMNS] = '\n';
+        line[PostprocessManagerOutlines::TILE_COLUMNS + 1] = 0;
+        std::fputs(line, file);
+    }
+    std::fclose(file);
+}
+
 void WriteEveryNthFrame(uint32_t framebuffer, uint32_t width, uint32_t height, void* user)
 {
     (void)framebuffer, (void)width, (void)height;
@@ -678,7 +732,11 @@ void WriteEveryNthFrame(uint32_t framebuffer, uint32_t width, uint32_t height, v
         if (!EAGLViewStandin::WriteLastFramePng(path))
             ++writer.Failed;
         else
+        {
+            if (writer.OutlineTiles)
+                WriteOutlineTiles(writer);
             writer.LogWritten(writer.Presented);
+        }
     }
     if (!writer.CaptureAll)
         EAGLViewStandin::SetFrameCaptureEnabled(writer.CaptureToEnd.load(std::memory_order_acquire) ||
@@ -963,14 +1021,20 @@ bool TranslateEvent(const SDL_Event& e, PlatformEvent& out)
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out.Type = PlatformEvent::FOCUS_GAINED;
             return true;
-        // Without a window manager an unmapped window is the minimised one.
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
             out.Type = PlatformEvent::MINIMISED;
             return true;
+        case SDL_WINDOWEVENT_HIDDEN:
+            out.Type = PlatformEvent::WINDOW_HIDDEN;
+            return true;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
             out.Type = PlatformEvent::RESTORED;
+            return true;
+        case SDL_WINDOWEVENT_SHOWN:
+            out.Type = PlatformEvent::WINDOW_SHOWN;
+            return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+            out.Type = PlatformEvent::WINDOW_EXPOSED;
             return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             if (e.window.data1 <= 0 || e.window.data2 <= 0)
@@ -1399,8 +1463,9 @@ int main(int argc, char** argv)
         // Without a window nobody sees a frame that is not written, captured
         // or recorded: those are the only frames drawn into the view (the
         // rest of each frame, offscreen passes included, runs as ever; with
-        // Metal, once the GPU thread's presents keep in step).
-        EAGLViewStandin::SetUnseenFramesDrawn(false);
+        // Metal, once the GPU thread's presents keep in step), unless every
+        // frame is asked for (a frame rate is one of frames drawn).
+        EAGLViewStandin::SetUnseenFramesDrawn(options.DrawUnseenFrames);
     }
     static FrameWriter frameWriter;
     if (!options.ScreenshotDirectory.empty())
@@ -1408,6 +1473,7 @@ int main(int argc, char** argv)
         frameWriter.Directory = options.ScreenshotDirectory;
         frameWriter.Every = static_cast<uint32_t>(options.ScreenshotEvery);
         frameWriter.CaptureAll = !options.Screenshot.empty() && !screenshotAtEnd;
+        frameWriter.OutlineTiles = gles;
         EAGLViewStandin::SetPresentHook(WriteEveryNthFrame, &frameWriter);
         // The Metal stand-in draws on its GPU thread, frames after the game
         // made them: the frames written wait for it, so that each one's line
@@ -1630,16 +1696,30 @@ int main(int argc, char** argv)
     GameProbe::SetTextAudit(playing);
     HostProbe probe;
     PlatformEventPlayer player(std::move(script), &probe, options.Width, options.Height);
+    // A played script's presses at pixels land where their lines say.
+    player.SetPressesChecked(playing);
     std::vector<PlatformEvent> dueEvents;
     // Due events behind a mouse event asked for outside, and whether it was asked.
     std::deque<PlatformEvent> heldEvents;
-    // On the game clock: the window's mouse events not yet handed to the game.
+    // The window's mouse events not yet handed to the game; on the machine's
+    // clock, the kind of the last one handed over (press, move, release) and
+    // the game's frame count then.
     std::deque<PlatformEvent> windowMouse;
+    int lastMouseKind = -1;
+    uint32_t lastMouseFrame = 0;
     bool mouseAsked = false;
     bool throughReported = false;
     bool playFailed = false;
     bool startRefused = false;
     HostRunStatistics measured;
+    // The frames the view presented and those drawn into it (a device that
+    // draws nothing presents none: the game's frames count then).
+    auto measuredFrames = [&]() {
+        HostRunStatistics::Frames frames;
+        frames.Presented = gles || metal ? EAGLViewStandin::GetPresentedFrameCount() : thread.GetFrameCount();
+        frames.Drawn = EAGLViewStandin::GetDrawnFrameCount();
+        return frames;
+    };
     double playableAt = -1.0;
     HeldFrames held(options.PresentRate ? options.PresentRate : BrenilPresentRate::DEFAULT);
     for (;;)
@@ -1716,8 +1796,8 @@ int main(int argc, char** argv)
             scriptStarted = true, playableAt = Seconds();
         if (options.MeasureAfter >= 0.0 && playableAt >= 0.0 && !measured.HasBegun() &&
             Seconds() - playableAt >= options.MeasureAfter)
-            measured.Begin(Seconds(), thread.GetFrameCount());
-        measured.Tick(Seconds(), thread.GetFrameCount());
+            measured.Begin(Seconds(), measuredFrames());
+        measured.Tick(Seconds(), measuredFrames());
         if (scriptStarted && !scriptDone && atGate)
         {
             // The script goes on only once the events it handed out are through.
@@ -1786,11 +1866,11 @@ int main(int argc, char** argv)
                         heldEvents.pop_front();
                         mouseAsked = false;
                     }
-                    // On the game clock the window's mouse reaches the game
-                    // between its passes, one event a pass, so a press, the
-                    // moves of a drag and the release are frames apart
-                    // however the window delivered them.
-                    if (gameClock && (IsMouseEvent(event) || event.Type == PlatformEvent::POINTER_MOVE))
+                    // The window's mouse reaches the game so that a press, the
+                    // moves of a drag and the release are frames apart however
+                    // the window delivered them: on the game clock between its
+                    // passes, one event a pass; on the machine's clock below.
+                    if (IsMouseEvent(event) || event.Type == PlatformEvent::POINTER_MOVE)
                         windowMouse.push_back(event);
                     else
                         appDelegate.HandleEvent(event);
@@ -1800,6 +1880,27 @@ int main(int argc, char** argv)
         else if (!gameClock)
         {
             usleep(5000);
+        }
+        // On the machine's clock the X server hands over every event that
+        // waits at once, a whole drag in a slow frame: events of one kind go
+        // to the game together, the next kind only once the game has run a
+        // frame past the last one handed over (two frames on from it: the
+        // frame running then may have taken its messages already), as a
+        // finger's press, moves and release come in frames of their own.
+        // A game that runs no frames (held in the background) takes them as
+        // they come.
+        while (!gameClock && !windowMouse.empty())
+        {
+            const PlatformEvent& next = windowMouse.front();
+            const int kind = next.Type == PlatformEvent::MOUSE_DOWN ? 0 : next.Type == PlatformEvent::MOUSE_UP ? 2 : 1;
+            const uint32_t frames = thread.GetFrameCount();
+            if (lastMouseKind >= 0 && kind != lastMouseKind && frames < lastMouseFrame + 2 &&
+                !thread.IsHeldMainSide())
+                break;
+            appDelegate.HandleEvent(next);
+            windowMouse.pop_front();
+            lastMouseKind = kind;
+            lastMouseFrame = frames;
         }
         if (gameClock && atGate)
         {
@@ -1819,13 +1920,25 @@ int main(int argc, char** argv)
     // late the machine lets the game thread get there: the recording ends at
     // the same frame in every run, a play's own close among them. (A signal
     // or a failure closes at once.)
+    // The frames the game ran by the play's end (none after it, checked at the close).
+    int64_t playedFrames = -1;
     if (gameClock && !gCloseSignal && !playFailed && !startRefused)
+    {
         for (int waits = 0; waits < 6000 && !thread.HasStopped() && !thread.IsBetweenPasses(); ++waits)
         {
             GameCenter::RunMainThreadRequests();
             RatePrompt::RunMainThreadRequests();
             thread.WaitForPass(0.005f);
         }
+        // The termination's first step, the view's stop, comes while the
+        // threads are still in lockstep: the game is paused before the gate
+        // opens, so that it ticks no frame at the machine's pace before the
+        // close (as many as the machine fitted in, fewer uncapped).
+        if (!thread.HasStopped() && delegate.glView)
+            delegate.glView->stopAnimation();
+        if (playing && throughReported)
+            playedFrames = thread.GetFrameCount();
+    }
     if (gameClock)
     {
         // Nor is the close's last frame the one --screenshot writes: the
@@ -1839,7 +1952,7 @@ int main(int argc, char** argv)
 
     char windowName[64];
     std::snprintf(windowName, sizeof(windowName), "from %.1f s after the game first took input", options.MeasureAfter);
-    measured.Report(stderr, Seconds(), thread.GetFrameCount(), windowName);
+    measured.Report(stderr, Seconds(), measuredFrames(), windowName);
     // Records and the token report already handed to the network get a
     // short, bounded time to go out; closing gives up on whatever is left.
     if (BrenilAnalytics::IsInitialized())
@@ -1879,6 +1992,9 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "Ostrak: %u frames in %.2f s on the %s device%s; engine %s\n", thread.GetFrameCount(),
                  Seconds() - start, metal ? metalName : gles ? "OpenGL ES" : "null", windowed ? " in a window" : "",
                  started ? "closed" : "failed to start");
+    if (playedFrames >= 0)
+        std::fprintf(stderr, "Ostrak: the game ran %lld frame(s) after the play was through\n",
+                     static_cast<long long>(thread.GetFrameCount() - playedFrames));
     if (!options.ScreenshotDirectory.empty())
     {
         EAGLViewStandin::SetPresentHook(nullptr, nullptr);

@@ -1,11 +1,13 @@
 #include "iPhone/AppDelegate.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Core/GameConsole.h"
+#include "iPhone/AudioToolbox.h"
 #include "iPhone/EAGLView.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/PushNotifications.h"
@@ -82,6 +84,45 @@ void AppDelegate::aWindowBecameHidden(const char* name)
     GameConsole::Print(0, 2, "Window just hidden: %s", name ? name : "(null)");
 }
 
+void AppDelegate::windowVisibilityChanged(const char* window, bool visible)
+{
+    if (!ObservingWindows)
+        return;
+    if (visible)
+        aWindowBecameVisible(window);
+    else
+        aWindowBecameHidden(window);
+}
+
+void AppDelegate::audioSessionInterruptionListener(void* delegate, uint32_t interruptionState)
+{
+    if (delegate)
+        static_cast<AppDelegate*>(delegate)->audioSessionInterruption(interruptionState);
+}
+
+void AppDelegate::audioSessionInterruption(uint32_t interruptionState)
+{
+    if (interruptionState == kAudioSessionBeginInterruption)
+    {
+        SleepMilliseconds(AUDIO_INTERRUPTION_WAIT_MS);
+        AudioSessionSetActive(false);
+        if (Game)
+            Game->SuspendSound();
+    }
+    else if (interruptionState == kAudioSessionEndInterruption)
+    {
+        AudioSessionSetActive(true);
+        if (Game)
+            Game->ResumeSound();
+        SleepMilliseconds(AUDIO_INTERRUPTION_WAIT_MS);
+    }
+}
+
+void AppDelegate::SleepMilliseconds(uint32_t milliseconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
 void AppDelegate::SetPlatform(AppDelegatePlatform* platform, const std::string& bundle, uint32_t width,
                               uint32_t height, const std::string& osVersion, const std::string& language)
 {
@@ -102,6 +143,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(GameThread* game, dou
         GameConsole::Print(0, 2, "Game init error! Game thread not set!");
         return false;
     }
+    // The audio session: an interruption takes the sound device away.
+    AudioSessionInitialize(nullptr, nullptr, &AppDelegate::audioSessionInterruptionListener, this);
     // The window, then the view of the window's (landscape) drawable.
     delete window;
     window = new MyWindow(this);
@@ -109,6 +152,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(GameThread* game, dou
     delete glView;
     glView = new EAGLView();
     glView->initWithFrame(Width, Height);
+    glView->setMultipleTouchEnabled(true);
     Active = true;
     // The root view controller holds the view.
     delete viewController;
@@ -122,6 +166,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(GameThread* game, dou
     FramebufferCreated = true;
     if (!startInitialImageMode(now) && !startInitialVideoMode())
         startGameActiveMode();
+    // The windows' visibility, from here on logged.
+    ObservingWindows = true;
     return true;
 }
 
@@ -153,14 +199,24 @@ void AppDelegate::applicationWillResignActive()
 
 void AppDelegate::applicationDidBecomeActive()
 {
-    if (Active)
-        return;
-    Active = true;
-    if (Game)
-        Game->ResumeSound();
-    if (moviePlayer && Platform)
-        Platform->ResumeVideo();
-    onSubViewRemoved();
+    if (!Active)
+    {
+        Active = true;
+        if (Game)
+            Game->ResumeSound();
+        if (moviePlayer && Platform)
+            Platform->ResumeVideo();
+        onSubViewRemoved();
+    }
+    // Whether or not it was inactive.
+    if (glView)
+        glView->setMultipleTouchEnabled(true);
+    if (Platform && Platform->SupportsLocalNotifications())
+    {
+        Platform->CancelAllLocalNotifications();
+        Platform->SetApplicationIconBadgeNumber(0);
+        GameConsole::Print(0, 2, "Badges were reset.");
+    }
 }
 
 void AppDelegate::applicationDidEnterBackground()
@@ -534,9 +590,9 @@ void AppDelegate::userNotificationCenterDidReceiveNotificationResponse(const cha
 
 bool OstrakAppDelegate::applicationDidFinishLaunchingWithOptions(GameThread* game, double now)
 {
-    StencilFlag = true;
+    EAGLView::SetStencilFlag(true);
     SecondFramebufferFlag = true;
-    SRGBDrawableFlag = true;
+    EAGLView::SetSRGBDrawableFlag(true);
     PushNotifications::SetProductCode("VLMK");
     RatePrompt::SetApplicationName("Vellmark");
     if (PushNotificationSystemHelper* helper = PushNotificationSystemHelper::Get())

@@ -49,6 +49,13 @@ public:
     virtual void CreateFramebuffer() = 0;
     virtual void DestroyFramebuffer() = 0;
     virtual void SynchronizeCloudStore() = 0;
+    // The application's local notifications and its icon's badge: whether
+    // it supports them (this host's application does, with nothing to
+    // cancel and no icon to show a badge on), the cancel of every local
+    // notification and the badge's number.
+    virtual bool SupportsLocalNotifications() { return true; }
+    virtual void CancelAllLocalNotifications() {}
+    virtual void SetApplicationIconBadgeNumber(int32_t number) { (void)number; }
 };
 
 class AppDelegate;
@@ -115,6 +122,9 @@ public:
         MODE_ACTIVE = 3,
     };
     static constexpr float SPLASH_ALPHA_STEP = 0.02f;
+    // The audio session's interruption listener waits this long before it
+    // deactivates the session, and after it has activated it again.
+    static constexpr uint32_t AUDIO_INTERRUPTION_WAIT_MS = 250;
     static constexpr double SPLASH_TICK = 1.0 / 60.0;
     static constexpr double SPLASH_HOLD = 1.0;
     // Intro videos tried at most ("Start.mp4" to "Start99.mp4").
@@ -130,8 +140,10 @@ public:
                      const std::string& osVersion, const std::string& language);
 
     // The launch (at `now`): false, with "Game init error! Game thread not
-    // set!", without a game thread; otherwise the view and its controller,
-    // then the splash images, else the intro videos, else the active mode.
+    // set!", without a game thread; otherwise the audio session with its
+    // interruption listener, the view and its controller, then the splash
+    // images, else the intro videos, else the active mode; last, the
+    // windows' visibility is observed.
     virtual bool applicationDidFinishLaunchingWithOptions(GameThread* game, double now);
 
     // Lifecycle: the window's focus, minimise and restore, memory warnings
@@ -148,6 +160,18 @@ public:
     // The window's visibility notifications: logged.
     void aWindowBecameVisible(const char* window);
     void aWindowBecameHidden(const char* window);
+    // The platform's notification that a window became visible or hidden:
+    // to the two above once the launch observes them.
+    void windowVisibilityChanged(const char* window, bool visible);
+    bool IsObservingWindows() const { return ObservingWindows; }
+    // The audio session's interruption listener (the platform calls it with
+    // the delegate as its client data): an interruption's beginning waits
+    // AUDIO_INTERRUPTION_WAIT_MS, then deactivates the session and suspends
+    // the game's sound; its end activates the session, resumes the sound,
+    // then waits. Called where the game thread's posts may be made (the
+    // main thread).
+    static void audioSessionInterruptionListener(void* delegate, uint32_t interruptionState);
+    void audioSessionInterruption(uint32_t interruptionState);
     // The body of the thread detached at launch.
     static void emptyThread() {}
     // Another window takes the key status (an overlay of the game) / ours
@@ -222,6 +246,8 @@ public:
     bool IsAnimating() const { return Animating; }
 
 protected:
+    // The listener's waits: the calling thread sleeps.
+    virtual void SleepMilliseconds(uint32_t milliseconds);
     // The view's start and stop of its animation (resume and pause of the
     // game thread) and its framebuffer.
     void startAnimation();
@@ -236,9 +262,10 @@ protected:
     double NextTick = -1.0;
     bool FramebufferCreated = false;
     bool Animating = false;
+    bool ObservingWindows = false;
 };
 
-// The game's delegate: the launch preparation (the stencil and sRGB
+// The game's delegate: the launch preparation (the view's stencil and sRGB
 // drawable flags, the product code of the push registration, the rating
 // prompt's application name, the registration itself), then the launch.
 class OstrakAppDelegate : public AppDelegate
@@ -248,14 +275,12 @@ public:
     // The device token this host stands in for the platform's (hexadecimal
     // text; empty: none), handed over once the registration is asked for.
     void SetDeviceToken(const std::string& hex) { DeviceTokenHex = hex; }
-    bool GetStencilFlag() const { return StencilFlag; }
-    bool GetSRGBDrawableFlag() const { return SRGBDrawableFlag; }
 
 private:
     std::string DeviceTokenHex;
-    bool StencilFlag = false;
+    // Set with the other two; nothing reads it (the depth renderbuffer is
+    // always made).
     bool SecondFramebufferFlag = false;
-    bool SRGBDrawableFlag = false;
 };
 
 // Push-notification registration: one object, created at start-up. On this

@@ -8,6 +8,12 @@
 // helper thread, once each buffer has played; disposing waits for a callback
 // in progress. Create and drive a queue on a thread that has the sound
 // context bound; the helper binds the same context for itself.
+//
+// The audio session: the application's claim on the sound device. The
+// platform calls the interruption listener given at its initialisation when
+// something else takes the device away (an interruption begins) and when it
+// gives it back (the interruption ends); on this host the stand-in's
+// interruptions come from the host's events (AudioSessionStandin).
 #pragma once
 
 #include <cstdint>
@@ -85,6 +91,14 @@ typedef OSStatus (*AudioFile_WriteProc)(void* clientData, SInt64 position, UInt3
 typedef SInt64 (*AudioFile_GetSizeProc)(void* clientData);
 typedef OSStatus (*AudioFile_SetSizeProc)(void* clientData, SInt64 size);
 typedef void (*AudioQueueOutputCallback)(void* userData, AudioQueueRef queue, AudioQueueBufferRef buffer);
+typedef void (*AudioSessionInterruptionListener)(void* clientData, UInt32 interruptionState);
+
+// The interruption listener's states.
+enum : UInt32
+{
+    kAudioSessionEndInterruption = 0,
+    kAudioSessionBeginInterruption = 1,
+};
 
 OSStatus AudioFileOpenWithCallbacks(void* clientData, AudioFile_ReadProc readFunction,
                                     AudioFile_WriteProc writeFunction, AudioFile_GetSizeProc getSizeFunction,
@@ -111,3 +125,9 @@ OSStatus AudioQueueSetProperty(AudioQueueRef queue, AudioQueuePropertyID propert
 OSStatus AudioQueueStart(AudioQueueRef queue, const void* startTime);
 OSStatus AudioQueueStop(AudioQueueRef queue, Boolean immediate);
 OSStatus AudioQueueDispose(AudioQueueRef queue, Boolean immediate);
+
+// The session: its interruption listener (and the listener's client data),
+// then its activation.
+OSStatus AudioSessionInitialize(void* runLoop, void* runLoopMode, AudioSessionInterruptionListener listener,
+                                void* clientData);
+OSStatus AudioSessionSetActive(Boolean active);

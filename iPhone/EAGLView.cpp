@@ -2,6 +2,9 @@
 // the posts of the delegate's animation and overlay calls.
 #include "iPhone/EAGLView.h"
 
+#include "Core/GameConsole.h"
+#include "Engine/Framework/GameInput.h"
+#include "Engine/Renderer/BrenilRenderer.h"
 #include "iPhone/AppDelegate.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/RatePrompt.h"
@@ -18,13 +21,23 @@ void EAGLView::initWithFrame(uint32_t width, uint32_t height)
     BackingHeight = height ? height : 1;
 }
 
-void EAGLView::init(GameThread* game) { GamePtr = game; }
+void EAGLView::init(GameThread* game)
+{
+    if (!GetSRGBDrawableFlag())
+        gBrenilRenderer.SetFlag(RENDERERFLAG_NO_SRGB);
+    // No touch reaches the game before its start-up lets input through.
+    GameInput::SetInputBlocked(true);
+    GamePtr = game;
+}
 
 void EAGLView::initGamePhase1(const char* osVersion)
 {
     if (!GamePtr)
         return;
     GamePtr->InitPhase1(BackingWidth, BackingHeight, osVersion);
+    // Nothing is drawn until the second phase lets the start scene go on.
+    gBrenilRenderer.SetRenderingEnabled(false);
+    GameConsole::Print(1, 2, "Start phase 1: rendering disabled");
     if (UbiquitousKeyValueStore::IsClassPresent())
         if (UbiquitousKeyValueStore* store = UbiquitousKeyValueStore::DefaultStore())
         {
@@ -37,8 +50,11 @@ void EAGLView::initGamePhase1(const char* osVersion)
 
 void EAGLView::initGamePhase2()
 {
-    if (GamePtr)
-        GamePtr->InitPhase2();
+    if (!GamePtr)
+        return;
+    gBrenilRenderer.SetRenderingEnabled(true);
+    GameConsole::Print(1, 2, "Start phase 2: rendering enabled");
+    GamePtr->InitPhase2();
 }
 
 void EAGLView::startAnimation()

@@ -24,13 +24,30 @@ public:
     EAGLView& operator=(const EAGLView&) = delete;
     // Main thread. initWithFrame: the view of the frame's size.
     void initWithFrame(uint32_t width, uint32_t height);
-    // The view's initialisation with the game thread.
+    // The view's initialisation with the game thread. Without the sRGB
+    // drawable flag it tells the renderer, before it starts, that its final
+    // target is not sRGB (RENDERERFLAG_NO_SRGB).
     void init(GameThread* game);
     // The first start phase (the engine's start with the drawable size and
-    // the OS version; the cloud store observed and synchronised; the rating
-    // prompt), then the second (the game thread runs its frames).
+    // the OS version, then rendering switched off; the cloud store observed
+    // and synchronised; the rating prompt), then the second (rendering
+    // switched on, then the game thread runs its frames).
     void initGamePhase1(const char* osVersion);
     void initGamePhase2();
+    // Whether the view takes more than one touch at a time.
+    void setMultipleTouchEnabled(bool enabled) { MultipleTouchEnabled = enabled; }
+    bool isMultipleTouchEnabled() const { return MultipleTouchEnabled; }
+
+    // The launch preparation's process-wide flags, main thread, before the
+    // view is created. The stencil flag (set at load) gives the view's
+    // framebuffer 24-bit depth with 8-bit stencil, else 16-bit depth alone;
+    // the sRGB drawable flag (clear at load) asks for an sRGB drawable,
+    // which this host's context makes where it offers one (else the log
+    // says that it does not).
+    static void SetStencilFlag(bool set);
+    static bool GetStencilFlag();
+    static void SetSRGBDrawableFlag(bool set);
+    static bool GetSRGBDrawableFlag();
     void startAnimation();
     void stopAnimation();
     void onOverlayEnabled();
@@ -88,4 +105,5 @@ private:
     uint32_t BackingWidth = 1, BackingHeight = 1;
     bool ObservingCloudStore = false;
     bool ForceTouchAvailable = false;
+    bool MultipleTouchEnabled = false;
 };

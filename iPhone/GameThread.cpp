@@ -308,6 +308,8 @@ void GameThread::ProcessMessages()
     const bool gated = Lockstep.load(std::memory_order_acquire) && GameInitialized && !StopSemaphore;
     if (gated)
         WaitAtGate();
+    // Where a touch posted for this pass lands: on the frame the player saw.
+    GameProbe::AnswerPendingPoint();
     Thread::ProcessMessages();
     if (!GameInitialized || OverlayActive || GamePaused || StopSemaphore)
     {
@@ -324,6 +326,7 @@ void GameThread::ProcessMessages()
     FrameCount.fetch_add(1, std::memory_order_acq_rel);
     // A played script's question sees the frame that was just drawn.
     GameProbe::AnswerPending();
+    GameProbe::AnswerPendingPoint();
     GameProbe::AuditShownTexts();
     if (gated)
         EndGatedPass();

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """The played sample shelter at 1334x750 on Mesa's software rasteriser,
-headless: frames per second, each thread's CPU milliseconds per frame, the
+headless with every frame drawn (--draw-unseen-frames: a headless run
+otherwise draws only the frames it writes, and would count frames nobody
+drew): frames drawn per second, each thread's CPU milliseconds per frame, the
 seconds from launch to the first playable frame (the "Game" state entered in
 the shelter after a new game) and the peak resident memory of the process.
 
@@ -23,9 +25,11 @@ For the three sample days' busiest day (the trader at the door, the trade):
 
 The host itself measures: from MEASURE_AFTER seconds
 (default 12) after the game first takes input to the end of the run, it logs
-the frames presented per whole second and every thread's CPU time from the
-kernel's per-thread counters (--measure-after), so nothing is subtracted
-between runs and no figure can come out negative. SECONDS (default 32) bounds
+the frames presented and the frames drawn per whole second, side by side, and
+every thread's CPU time from the kernel's per-thread counters
+(--measure-after), so nothing is subtracted between runs and no figure can
+come out negative. The figures reported are of frames drawn; a run that
+presented frames it did not draw fails the benchmark. SECONDS (default 32) bounds
 a new game's run; a played script runs until it is through.
 
 Two runs per round: as the game presents (at most 35 frames a second) and
@@ -50,9 +54,10 @@ import tempfile
 import threading
 import time
 
-WINDOW_RE = re.compile(r"Ostrak: from [\d.]+ s after the game first took input: (\d+) frames in ([\d.]+) s, "
-                       r"([\d.]+) frames per second \(whole seconds: median ([\d.]+), lowest (\d+), highest (\d+)")
-CPU_RE = re.compile(r"Ostrak: from [\d.]+ s after the game first took input: CPU ms per frame: (.*)")
+WINDOW_RE = re.compile(r"Ostrak: from [\d.]+ s after the game first took input: (\d+) frames presented and (\d+) "
+                       r"drawn in ([\d.]+) s, [\d.]+ and ([\d.]+) frames per second \(whole seconds: median "
+                       r"[\d.]+ and ([\d.]+), lowest \d+ and (\d+), highest \d+ and (\d+)")
+CPU_RE = re.compile(r"Ostrak: from [\d.]+ s after the game first took input: CPU ms per frame presented: (.*)")
 
 
 def parse_cpu(text):
@@ -70,7 +75,8 @@ def run(ostrak, options, env, work, uncapped):
     """One run; the child stays unreaped until wait4 collects its usage."""
     documents = tempfile.mkdtemp(prefix="documents", dir=work)
     # The intro videos are left out: the start-up measured is the game's.
-    command = list(options["prefix"]) + [ostrak, "--device", "gles", "--headless", "--size", "1334x750",
+    command = list(options["prefix"]) + [ostrak, "--device", "gles", "--headless", "--draw-unseen-frames",
+                                         "--size", "1334x750",
                                          "--documents", documents, "--measure-after", str(options["after"]),
                                          "--skip-intro"]
     if options["play"]:
@@ -105,17 +111,23 @@ def run(ostrak, options, env, work, uncapped):
     reader.join()
     if not result["window"] or not result["cpu"] or result["playable"] is None:
         sys.exit("the host did not play or measure (exit %d): %s" % (process.returncode, " ".join(command)))
-    frames, seconds, fps, median, lowest, highest = result["window"]
-    result.update(frames=int(frames), seconds=float(seconds), fps=float(fps), median=float(median),
+    presented, drawn, seconds, fps, median, lowest, highest = result["window"]
+    # (A frame in the middle of its present at either end of the window may
+    # count as drawn and not yet presented.)
+    if abs(int(drawn) - int(presented)) > 1:
+        sys.exit("the host drew %s of the %s frames it presented: the frame rate would count frames nobody drew "
+                 "(%s)" % (drawn, presented, " ".join(command)))
+    result.update(frames=int(drawn), seconds=float(seconds), fps=float(fps), median=float(median),
                   lowest=int(lowest), highest=int(highest), peak_mib=usage.ru_maxrss / 1024.0)
     return result
 
 
 def report(label, r):
-    print("  %s: %.1f frames per second (whole seconds: median %.1f, lowest %d, highest %d; %d frames in %.1f s)"
-          % (label, r["fps"], r["median"], r["lowest"], r["highest"], r["frames"], r["seconds"]))
+    print("  %s: %.1f frames drawn per second (whole seconds: median %.1f, lowest %d, highest %d; %d frames drawn, "
+          "all presented, in %.1f s)" % (label, r["fps"], r["median"], r["lowest"], r["highest"], r["frames"],
+                                        r["seconds"]))
     groups = sorted(item for item in r["cpu"].items() if item[0] != "all threads")
-    print("    CPU ms per frame: " + ", ".join("%s %.2f" % item for item in groups) +
+    print("    CPU ms per frame drawn: " + ", ".join("%s %.2f" % item for item in groups) +
           "; all threads %.2f" % r["cpu"].get("all threads", 0.0))
     print("    launch to first playable frame %.2f s, peak resident memory %.1f MiB" % (r["playable"], r["peak_mib"]))
 
@@ -172,7 +184,8 @@ def main():
             options["after"] = probe["marked"]
             print("  (probe run, load average %.2f %.2f %.2f: %r came %.1f s after the first input)"
                   % (load + (options["measure_from"], probe["marked"])))
-        print("sample shelter, %s, 1334x750, Mesa %s, headless%s; measured from %.1f s after the first input"
+        print("sample shelter, %s, 1334x750, Mesa %s, headless, every frame drawn%s; measured from %.1f s after the "
+              "first input"
               % ("played %s%s, scenario %s" % (os.path.basename(played), " up to %r" % options["until"]
                                                if options["until"] else "", options["scenario"])
                  if played else "new game", options["driver"],

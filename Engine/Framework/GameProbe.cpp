@@ -28,8 +28,19 @@ struct Question
     float X = 0.0f, Y = 0.0f;
 };
 
+// "What does a touch at (X, Y) land on", asked beside the other question.
+struct PointQuestion
+{
+    uint32_t Serial = 0;
+    float X = 0.0f, Y = 0.0f;
+    bool Pending = false;
+    bool OnButton = false;
+    char Name[GameProbe::MAX_NAME_LENGTH + 1] = {};
+};
+
 std::mutex gProbeLock;
 Question gQuestion;
+PointQuestion gPointQuestion;
 uint32_t gNextSerial = 1;
 // Game thread only.
 const UIScreenStack* gScreenStack = nullptr;
@@ -191,6 +202,75 @@ void GameProbe::AnswerPending()
     gQuestion.Known = known;
     gQuestion.X = x;
     gQuestion.Y = y;
+}
+
+uint32_t GameProbe::AskPoint(float x, float y)
+{
+    std::lock_guard<std::mutex> lock(gProbeLock);
+    gPointQuestion.Serial = gNextSerial++;
+    if (gNextSerial == 0)
+        gNextSerial = 1;
+    gPointQuestion.X = x;
+    gPointQuestion.Y = y;
+    gPointQuestion.Pending = true;
+    gPointQuestion.OnButton = false;
+    gPointQuestion.Name[0] = '\0';
+    return gPointQuestion.Serial;
+}
+
+bool GameProbe::GetPointAnswer(uint32_t serial, bool& onButton, char* name, uint32_t nameSize)
+{
+    std::lock_guard<std::mutex> lock(gProbeLock);
+    if (gPointQuestion.Serial != serial || gPointQuestion.Pending)
+        return false;
+    onButton = gPointQuestion.OnButton;
+    if (name && nameSize)
+    {
+        std::strncpy(name, gPointQuestion.Name, nameSize - 1);
+        name[nameSize - 1] = '\0';
+    }
+    return true;
+}
+
+void GameProbe::AnswerPendingPoint()
+{
+    PointQuestion question;
+    {
+        std::lock_guard<std::mutex> lock(gProbeLock);
+        if (!gPointQuestion.Pending)
+            return;
+        question = gPointQuestion;
+    }
+    // From the view into the viewport, where touches are taken.
+    const float x = (question.X - gViewport[0]) / gViewport[2], y = (question.Y - gViewport[1]) / gViewport[3];
+    const UIElement* button = gScreenStack ? FindButtonAt(*gScreenStack, x, y) : nullptr;
+    // Named by the element, or by its nearest named ancestor.
+    const char* name = "";
+    for (const UIElement* e = button; e && !*name; e = e->GetParent())
+        name = e->GetName().GetTextSafe();
+    std::lock_guard<std::mutex> lock(gProbeLock);
+    if (gPointQuestion.Serial != question.Serial)
+        return;
+    gPointQuestion.Pending = false;
+    gPointQuestion.OnButton = button != nullptr;
+    std::strncpy(gPointQuestion.Name, button && !*name ? "(unnamed)" : name, MAX_NAME_LENGTH);
+    gPointQuestion.Name[MAX_NAME_LENGTH] = '\0';
+}
+
+UIElement* GameProbe::FindButtonAt(const UIScreenStack& stack, float x, float y)
+{
+    const Vector point(x, y, 0.0f, 1.0f);
+    for (int i = stack.GetScreenCount() - 1; i >= 0; --i)
+    {
+        UIScreen* screen = stack.GetScreen(i);
+        if (!screen || !screen->IsVisible() || !screen->ProcessesInput)
+            continue;
+        if (UIElement* under = screen->GetElementAtScreenPosition(point))
+            return under;
+        if (screen->BlocksSceneRendering || screen->BlocksInputBelow)
+            return nullptr;
+    }
+    return nullptr;
 }
 
 void GameProbe::SetScreenStack(const UIScreenStack* stack) { gScreenStack = stack; }

@@ -33,8 +33,26 @@ public:
     // cannot show before something new is loaded.
     static bool GetAnswer(uint32_t serial, bool& found, bool& known, float& x, float& y);
 
+    // Main thread: files the question "what does a touch at (x, y) of the
+    // view's unit square land on" (replacing one not yet answered), kept
+    // beside the question above; its serial.
+    static uint32_t AskPoint(float x, float y);
+    // Main thread: true once the point question of `serial` is answered:
+    // whether a button (an element that takes touches) of the screens that
+    // a touch there is offered to lies under it, and its name.
+    static bool GetPointAnswer(uint32_t serial, bool& onButton, char* name, uint32_t nameSize);
+
     // Game thread, after a frame: answers the pending question, if any.
     static void AnswerPending();
+    // Game thread: answers the pending point question, if any, from the
+    // frame drawn last. Called as a pass begins, before it takes its
+    // messages: the answer is what the player saw when the touch came.
+    static void AnswerPendingPoint();
+    // The button under a point of the viewport's unit square, walking the
+    // screens as a touch is offered to them (from the top; screens that
+    // take no input passed over; a screen that blocks what is below ends
+    // the walk); null when none.
+    static UIElement* FindButtonAt(const UIScreenStack& stack, float x, float y);
     // Game thread: the UI screen stack a question about an element walks
     // (null: none; elements are then never found).
     static void SetScreenStack(const UIScreenStack* stack);

@@ -617,6 +617,8 @@ void PostprocessManager::Run(uint32_t flags)
     RenderingDeviceBase* device = Device();
     if (!device || !Initialized || !FullscreenQuadDeclaration)
         return;
+    // A frame whose chain draws no outlines (a blur refresh) counts none.
+    LastOutlineDrawCount = 0;
     if (device->IsMobileDevice() || gBrenilRenderer.GetFrameState().VisualizationMode == 1)
         RunMobile(flags);
     else
@@ -628,6 +630,7 @@ void PostprocessManager::RunMobile(uint32_t flags)
     RenderingDeviceBase* device = Device();
     // A refresh asked for in the middle of a frame nobody sees, whose scene
     // was not drawn, waits for the next frame, which is drawn in full for it.
+    // (A blur pane asks for one each time it is shown: UIBlur::PlayReaction.)
     const bool refresh = IsBlurRefreshDue() && !device->IsFrameUnseen();
     UpdateCameraInverse();
     const ScreenLayout& layout = gBrenilRenderer.GetCurrentScreenLayout();

@@ -75,8 +75,9 @@ public:
     DevicePipelineState* _OutlineReconstructionPipelineStates[4] = {};
     // The frame's view-projection, taken from the renderer by GatherOutlines.
     Matrix OutlineViewProjection;  // identity at construction
-    // Draws of the last RenderOutlines, and whether the last Run drew the
-    // outline target (tests and statistics).
+    // Draws of the last frame's RenderOutlines (0 for a frame whose chain
+    // ran none), and whether the last Run drew the outline target (tests,
+    // statistics and the host's frame writer).
     uint32_t LastOutlineDrawCount = 0;
     bool LastOutlineTargetDrawn = false;
 

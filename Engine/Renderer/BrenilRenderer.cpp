@@ -318,6 +318,18 @@ void BrenilRenderer::SetRenderingEnabled(bool enabled)
     RenderingEnabled = enabled;
 }
 
+bool BrenilRenderer::IsRenderingEnabled()
+{
+    ScopedCriticalSection lock(RenderingLock);
+    return RenderingEnabled;
+}
+
+void BrenilRenderer::SetFlag(uint32_t flag, bool set)
+{
+    BR_ASSERT(!ThreadInterfaceInitialized);
+    Flags = set ? Flags | flag : Flags & ~flag;
+}
+
 void BrenilRenderer::PostProfilerTask(uint32_t opcode, const void* payload, uint32_t length)
 {
     BrenilRenderer* renderer = gProfilerRenderer;

@@ -173,6 +173,14 @@ struct RendererSceneValues
 
 typedef const void* DeviceRenderTargetHandle;
 
+// The renderer's flags, set before it starts (BrenilRenderer::SetFlag).
+enum : uint32_t
+{
+    // The final target (the view's drawable) is not sRGB: textures are not
+    // decoded from sRGB either, as on a device without sRGB.
+    RENDERERFLAG_NO_SRGB = 1,
+};
+
 // Rendering techniques of the forward pass (the technique of a rendering
 // context, 0 to 5).
 enum : uint32_t
@@ -278,6 +286,11 @@ public:
     void WaitForFrameSlot(uint32_t maxFrameDelay);
     // Loading-screen frames are drawn only while enabled.
     void SetRenderingEnabled(bool enabled);
+    bool IsRenderingEnabled();
+    // Before Init (asserts "!ThreadInterfaceInitialized" after it): sets or
+    // clears RENDERERFLAG_ bits; they hold for every later run.
+    void SetFlag(uint32_t flag, bool set = true);
+    uint32_t GetFlags() const { return Flags; }
     // Before Init: the back buffer and viewport size of both layouts.
     void SetInitialScreenSize(uint32_t width, uint32_t height, uint32_t osMajor, uint32_t osMinor);
 
@@ -690,6 +703,7 @@ private:
     bool RenderTargetsReleased = false;
     bool ResetInProgress = false;
     bool NoSRGB = false;
+    uint32_t Flags = 0;  // written before the render thread starts
     uint32_t DeviceParameter = 0;
     ScreenLayout CurrentLayout;
     DynArray<DisplayMode> DummyDisplayModes;

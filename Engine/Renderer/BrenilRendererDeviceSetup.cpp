@@ -158,8 +158,9 @@ void BrenilRenderer::InitDX(uint32_t deviceParameter, bool scaledResolution, boo
         return;
     AllocateGatheringLists();
     ParticleRendering::InitDevice();
-    // Chosen anew for every start: a device of an earlier run decides nothing here.
-    NoSRGB = !Device->SupportsSRGB();
+    // Chosen anew for every start: a device of an earlier run decides nothing
+    // here; a view whose drawable is not sRGB said so before the start.
+    NoSRGB = (Flags & RENDERERFLAG_NO_SRGB) || !Device->SupportsSRGB();
     TextureResolutionMode = 3;
     if (Device->IsMobileDevice())
     {

@@ -116,8 +116,12 @@ void OstrakAchievementTracker::UnlockAchievement(const NameString& id)
 void OstrakAchievementTracker::DumpSnapshot() const
 {
     GameConsole::Print(0, 0, "Ostrak Achievements snapshot:");
-    for (const Entry& entry : Entries)
-        GameConsole::Print(0, 0, "%s %d", entry.Id.GetTextSafe(), entry.Achievement->Unlocked ? 1 : 0);
+    // In the table's order: the map's follows where the allocator put the
+    // ids' texts, which changes from run to run, and two runs of one game
+    // write the same log.
+    for (const char* text : ACHIEVEMENT_IDS)
+        if (const OstrakAchievement* achievement = Find(NameString(text)))
+            GameConsole::Print(0, 0, "%s %d", text, achievement->Unlocked ? 1 : 0);
 }
 
 OstrakAchievementProfileData* OstrakAchievementTracker::GetProgress()

@@ -55,7 +55,8 @@ public:
     // unlocked!" and the snapshot; an unlocked or unknown id does nothing.
     void UnlockAchievement(const NameString& id);
     void UnlockAchievement(const char* id) { UnlockAchievement(NameString(id)); }
-    // "Ostrak Achievements snapshot:", then "<id> <0|1>" per record in table order.
+    // "Ostrak Achievements snapshot:", then "<id> <0|1>" per record in the
+    // order the table creates them (whatever the map's order).
     void DumpSnapshot() const;
 
     // The progress counters of the logged-in profile's achievement record;

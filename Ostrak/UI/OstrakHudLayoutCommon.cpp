@@ -385,8 +385,13 @@ void OstrakHudLayoutCommon::ShowNotice(UIElement* element, bool show, float time
     if (!element)
         return;
     if (show)
+    {
         element->ShowAndBlendIn(UIACTIONFLAG_LINEAR, 0, time);
-    else
+        return;
+    }
+    // A notice that is hidden already (or on its way out) stays so: a
+    // blend-out would draw it at its recipe colour for the blend's time.
+    if (element->IsVisibleFlag())
         element->BlendOutAndHide(UIACTIONFLAG_LINEAR, 0, true, time);
 }
 

@@ -1,5 +1,6 @@
 #include "Ostrak/UI/OstrakHudScreen.h"
 
+#include "Core/GameConsole.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/GameInput.h"
@@ -291,6 +292,7 @@ void OstrakHudScreen::ShowFlowStatusMessage(const char* key, float time, int gen
     gDefaultReplacementContainer.Substitute(filled, localized ? localized : u"");
     filled.Add(0);
     gUIProperties.SetWideText(NameString("GameFlowMessage_FlowStatus"), filled.GetData());
+    GameConsole::Print(0, 0, "HUD: status line %s", key ? key : "");
     if (UIElement* common = FadeEffectContentCommon.Get())
     {
         common->RemoveAllActions();

@@ -584,7 +584,7 @@ std::u16string OstrakUIPanelCrafting::IngredientText(const OstrakItemElementCraf
         list += ItemLabel(*used);
         // The list shows whole units of the runs asked for, rounded down: an
         // order that is not a whole number of runs shows what the whole runs
-        // take (the cells' counts and the payment round up instead).
+        // take, as the cells' counts do (the payment rounds up instead).
         const float perOrder = std::ceil(ingredient.Count * cost.CostMultiplier) * static_cast<float>(count);
         const uint32_t amount = perRun ? static_cast<uint32_t>(perOrder / static_cast<float>(perRun)) : 0u;
         if (amount > 1)
@@ -705,6 +705,8 @@ void OstrakUIPanelCrafting::AddIngredientCell(const OstrakEquipmentItemEntryCraf
     if (!cell)
         return;
     ShowIcon(cell->FindElementByName("ICON"), *used);
+    // What the whole runs of the order take: an order that is not a whole
+    // number of runs counts its whole runs only (rounded down).
     const float need = std::ceil(ingredient.Count * cost.CostMultiplier) *
                        static_cast<float>(perRun ? Count / perRun : 0u);
     const OstrakInventoryContainer* store = IngredientStore.Get();

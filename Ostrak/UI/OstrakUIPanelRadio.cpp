@@ -19,6 +19,7 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
 #include "Ostrak/UI/OstrakDwellerSelection.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 
 namespace
@@ -73,6 +74,10 @@ void OstrakUIPanelRadio::Init(OstrakPanelScreen* owner, UIElement* root)
     TuningChanged = false;
     if (!root)
         return;
+    // The switch starts on FM: a click on its FM position, before the
+    // switch's handler listens, so the director is not told yet.
+    if (UIElement* fm = root->FindElementByName("ModulationButton"))
+        SimulateClick(fm);
     root->BindButtonHandler("BUTTON_EXIT", this, &OnExitButton, UIEVENT_ACTION, 0, true);
     BindGamepadButton(1, root->FindElementByName("BUTTON_EXIT"));
     for (const char* step : {"UpRangeButton", "DownRangeButton"})
@@ -359,12 +364,22 @@ void OstrakUIPanelRadio::OnExitButton(SafePointerRoot* panel, const UIEvent& eve
 
 void OstrakUIPanelRadio::Open(OstrakUIPanelParams* params)
 {
+    // The receiver takes every touch on its screen: a press beside it
+    // flashes it and goes no further.
+    if (UIElement* root = GetRoot())
+    {
+        root->SetModal(2);
+        // It was shown before it became modal: the screen takes it as its
+        // modal element now, as it would on a later show.
+        if (OstrakPanelScreen* owner = GetOwner())
+            owner->SetModalElement(root);
+    }
     if (params && std::strcmp(params->GetClassName(), "OstrakUIPanelRadioParams") == 0)
     {
         gOstrakMusicDirector.StartRadio(static_cast<OstrakUIPanelRadioParams*>(params)->RadioItem);
         RadioOn = true;
-        // The director's band is AM when the FM position is not selected.
-        gOstrakMusicDirector.SetRadioChannel(FmSelected ? 0u : 1u);
+        // The band the switch shows: AM unless its FM position is selected.
+        gOstrakMusicDirector.SetRadioChannel(IsFmShown() ? 0u : 1u);
         gOstrakMusicDirector.SetRadioVolume(CurrentFrequency);
     }
     // The needle "RangeValue" stands over the dial value on the 570-unit
@@ -377,6 +392,17 @@ void OstrakUIPanelRadio::Open(OstrakUIPanelParams* params)
     OnTuningChanged();
     SetLight(gOstrakGlobalState.GetRadioSignal(CurrentFrequency));
     OstrakUIPanel::Open(params);
+    // The log opens where it starts, not gliding on from the last visit.
+    for (const char* name : {"LogPanel", "RADIO_SCROLL"})
+        if (UIElement* pane = FindElement(name))
+            if (pane->IsUIScrollPane())
+                static_cast<UIScrollPane*>(pane)->RequestStopScroll();
+}
+
+bool OstrakUIPanelRadio::IsFmShown() const
+{
+    UIElement* fm = FindElement("ModulationButton");
+    return fm ? fm->IsSelected() : FmSelected;
 }
 
 void OstrakUIPanelRadio::OnTuningChanged()
@@ -398,13 +424,7 @@ bool OstrakUIPanelRadio::HearStationAtDial()
             static_cast<UITextBase*>(header)->SetTextWide(
                 DayText(static_cast<int32_t>(gOstrakGlobalState.CurrentDay)).c_str());
     ShowText("HighlightChannelName", channel->NameLocalized.GetTextSafe());
-    // A broadcast the radio log keeps is read there, as today's entry at the
-    // log's top: the highlight names its day and station, and the text is
-    // not shown twice side by side. A station that keeps no log is read in
-    // the highlight.
-    ShowText("HighlightEntry", channel->SaveEventsToLog
-                                   ? nullptr
-                                   : gOstrakGlobalState.GetCurrentRadioEventText(channel->Name).GetTextSafe());
+    ShowText("HighlightEntry", gOstrakGlobalState.GetCurrentRadioEventText(channel->Name).GetTextSafe());
     GameConsole::Print(1, 4, "Radio: %s heard at %.3f", channel->Name.GetTextSafe(),
                        static_cast<double>(CurrentFrequency));
     return true;
@@ -459,8 +479,17 @@ void OstrakUIPanelRadio::Update()
     OstrakUIPanel::Update();
 }
 
+void OstrakUIPanelRadio::ReleaseModal()
+{
+    if (UIElement* root = GetRoot())
+        root->SetModal(0);
+    if (OstrakPanelScreen* owner = GetOwner())
+        owner->SetModalElement(nullptr);
+}
+
 void OstrakUIPanelRadio::BeginClose(void* argument)
 {
+    ReleaseModal();
     OstrakUIPanel::BeginClose(argument);
     Dragging = false;
     if (RadioOn)
@@ -478,6 +507,9 @@ void OstrakUIPanelRadio::BeginClose(void* argument)
             dweller->Speak(comment, nullptr);
         comment = NameString();
     }
+    // The radio has been listened to: the HUD's notice of a new message goes.
+    if (OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud())
+        hud->ShowNewRadioMessageText(false, 1.0f);
 }
 
 void OstrakUIPanelRadio::ShowText(const char* name, const char* key)

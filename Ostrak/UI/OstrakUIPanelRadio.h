@@ -8,13 +8,15 @@
 // station's name in "HighlightChannelName" and entered in the radio log
 // ("LogLayout", made from its "LogHeader" and "LogEntry" rows). Holding
 // "UpRangeButton" or "DownRangeButton" sweeps the dial (the whole scale in
-// 10 s); "ModulationButton" switches FM and AM; "LIGHT" is on over a
-// station's band, blinks on its fade slopes and is off elsewhere. The knob
-// "RotateButton" turns the dial as the finger that grabbed it circles its
-// centre, or with a gamepad's stick, which also scrolls the log. Closing
-// ("BUTTON_EXIT", gamepad action 1, or back) turns the radio off, and the
-// selected dweller speaks the comment of a broadcast heard meanwhile. Game
-// thread only.
+// 10 s); the switch's FM position "ModulationButton" (selected from the
+// start) and its AM position tune the director to FM or AM; "LIGHT" is on
+// over a station's band, blinks on its fade slopes and is off elsewhere. The
+// knob "RotateButton" turns the dial as the finger that grabbed it circles
+// its centre, or with a gamepad's stick, which also scrolls the log. While
+// open the receiver is its screen's modal element. Closing ("BUTTON_EXIT",
+// gamepad action 1, or back) turns the radio off, the selected dweller
+// speaks the comment of a broadcast heard meanwhile, and the HUD's notice of
+// a new radio message goes. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,9 @@ public:
     void Open(OstrakUIPanelParams* params) override;
     void Update() override;
     void BeginClose(void* argument) override;
+    // Put away without a close (a script going back over it): the receiver
+    // gives up its modal hold, which would take the next panel's presses.
+    void OnHidden() override { ReleaseModal(); }
     uint64_t GetResult() override { return Result; }
 
     // The dial value, clamped to 0..1; kept between openings.
@@ -40,6 +45,9 @@ public:
     }
     float GetCurrentFrequency() const { return CurrentFrequency; }
     bool IsFmSelected() const { return FmSelected; }
+    // The switch shows FM: its FM position is selected (the field above
+    // without the switch).
+    bool IsFmShown() const;
     // A dial change waits to be heard.
     bool IsTuningChanged() const { return TuningChanged; }
     float GetKnobAngle() const { return KnobAngle; }
@@ -105,6 +113,7 @@ private:
     // The station at the dial hears its broadcast; false when none airs.
     bool HearStationAtDial();
     void ShowText(const char* name, const char* key);
+    void ReleaseModal();
 
     float CurrentFrequency = 0.5f;
     bool FmSelected = true;

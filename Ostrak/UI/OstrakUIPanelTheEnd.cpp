@@ -138,9 +138,15 @@ void OstrakUIPanelTheEnd::PlayOpenSound()
     }
 }
 
+float OstrakUIPanelTheEnd::SummarySeconds(int lines)
+{
+    const float lastGone = lines > 0 ? LINE_STEP * float(lines - 1) + LINE_IN + LINE_OUT : 0.0f;
+    return lastGone > SUMMARY_SECONDS ? lastGone : SUMMARY_SECONDS;
+}
+
 void OstrakUIPanelTheEnd::Update()
 {
-    if (gGame.GameTimer.GetElapsedGameTime(OpenTime) > SUMMARY_SECONDS && !IsClosePending())
+    if (gGame.GameTimer.GetElapsedGameTime(OpenTime) > SummarySeconds(SummaryTexts.Size()) && !IsClosePending())
     {
         if (!gOstrakGlobalState.Victory && !ContinueAsked)
         {

@@ -25,13 +25,19 @@ class OstrakDiaryEntry;
 class OstrakUIPanelTheEnd : public OstrakUIPanel
 {
 public:
-    // Seconds from the opening to the question or the end log.
+    // Seconds from the opening to the question or the end log, at least.
     static constexpr float SUMMARY_SECONDS = 7.0f;
     // Seconds between the starts of two summary lines, their fade-in and
     // fade-out.
     static constexpr float LINE_STEP = 4.0f;
     static constexpr float LINE_IN = 2.0f;
     static constexpr float LINE_OUT = 1.0f;
+
+    // Seconds from the opening to the question or the end log for a page
+    // of `lines` lines: 7, or longer when the last line has not gone by
+    // then (the end log covers the page, and a line that starts after it
+    // would never be seen).
+    static float SummarySeconds(int lines);
 
     // The Escape key does nothing here.
     void Init(OstrakPanelScreen* owner, UIElement* root) override;

@@ -253,7 +253,8 @@ end
 
 -- The message line of the HUD: a panel held to the bottom edge, clear of
 -- the HUD's boxes and the shelter, on a screen of its own over the HUD and
--- under the game's panels (a panel opened over it covers it).
+-- under the game's panels (a panel opened over it covers it). It shows the
+-- morning's lines only: the morning ends with them, or with the day.
 function SampleShelter.ShowMessage(text)
     if not SampleShelter.MessageText then
         local panel = UIElement:new()
@@ -305,17 +306,6 @@ function SampleShelter.RunMorning()
     if dayLog and dayLog:IsVisible() then
         return
     end
-    -- A day ended before its morning was over: the morning's lines end with
-    -- it, as they would stand over the evening's panel and its buttons.
-    local evening = overlay:GetPanelByName("AskForScavenge")
-    if evening and evening:IsVisible() then
-        morning.Done = true
-        if SampleShelter.MessagePanel then
-            SampleShelter.MessagePanel:Hide()
-        end
-        GameConsole:Print("Shelter morning: cut short by the evening")
-        return
-    end
     if not morning.Dumped then
         -- Its first actions have started: the sequences as they run.
         morning.Dumped = true
@@ -328,11 +318,31 @@ function SampleShelter.RunMorning()
         morning.Next = morning.Next + 1
     elseif not line and morning.Time >= (morning.Lines[#morning.Lines] or { At = 0 }).At + 3 then
         -- The last line has been read: the chores' semaphore shows in the dump.
-        morning.Done = true
         gSequenceSystem:Log(0, 0)
-        if SampleShelter.MessagePanel then
-            SampleShelter.MessagePanel:Hide()
-        end
+        SampleShelter.EndMorning()
+    end
+end
+
+-- The morning is over: its line leaves the HUD.
+function SampleShelter.EndMorning()
+    SampleShelter.Morning.Done = true
+    if SampleShelter.MessagePanel then
+        SampleShelter.MessagePanel:Hide()
+    end
+end
+
+-- A day ended before its morning was over (from the HUD's end-day button or
+-- a script): what is left of the day is skipped for every game entity, with
+-- the skip's flag set, before the fade to night begins. The morning's line
+-- ends with the day: it stands neither under "Night is coming." nor over
+-- the dark and the evening's panel.
+local baseSkipTime = OstrakGameEntity.OnSkipTime
+function OstrakGameEntity:OnSkipTime(seconds, hours, flag)
+    baseSkipTime(self, seconds, hours, flag)
+    local morning = SampleShelter.Morning
+    if flag and morning and not morning.Done then
+        SampleShelter.EndMorning()
+        GameConsole:Print("Shelter morning: cut short by the end of the day")
     end
 end
 

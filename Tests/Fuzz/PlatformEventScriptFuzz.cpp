@@ -22,6 +22,13 @@ struct AlternatingProbe : PlatformEventPlayer::Probe
         y = 0.5f;
         return true;
     }
+    uint32_t AskPoint(float, float) override { return ++Serial; }
+    bool GetPointAnswer(uint32_t serial, bool& onButton, std::string& name) override
+    {
+        onButton = serial % 2 == 0;
+        name = "Button";
+        return true;
+    }
 };
 }  // namespace
 
@@ -33,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     AlternatingProbe probe;
     PlatformEventPlayer player(events, &probe, 640, 360);
+    player.SetPressesChecked(true);
     std::vector<PlatformEvent> out;
     // Waits are bounded by frames; a few hundred frames see most scripts through.
     for (uint32_t frame = 0; frame < 400 && !player.IsDone(); ++frame)

@@ -1,5 +1,6 @@
-// The host's event scripts, locale language codes and message-log lines,
-// and the bound of a resize event.
+// The host's event scripts, locale language codes and message-log lines;
+// the window's visibility and the audio session's interruptions as the
+// host's events reach the application delegate; the bound of a resize.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,9 +11,11 @@
 
 #include "Core/GameConsole.h"
 #include "Standin/AppDelegate_Linux.h"
+#include "Standin/AudioToolbox_Standin.h"
 #include "Standin/EAGLView_Standin.h"
 #include "Tests/Support/TestFiles.h"
 #include "Tests/Support/TestHelpers.h"
+#include "iPhone/AppDelegate.h"
 #include "iPhone/GameThread.h"
 
 using namespace TestSupport;
@@ -41,7 +44,7 @@ TEST(PlatformEventScriptTest, LinesBecomeTimedEvents)
     EXPECT_EQ(events[8].Type, PlatformEvent::CLOSE);
 
     for (const char* bad : {"x click 1 2", "1 click 1", "1 click 1 2 thumb", "1 key space", "1 resize 0 5",
-                            "-1 close", "1 fly", "1 touch-up 3 0.5"})
+                            "1 resize 640 1", "1 resize 1 1", "-1 close", "1 fly", "1 touch-up 3 0.5"})
     {
         events.clear();
         EXPECT_FALSE(ParsePlatformEventScript(bad, events, error)) << bad;
@@ -290,6 +293,25 @@ struct FakeProbe : PlatformEventPlayer::Probe
         y = 0.5f;
         return true;
     }
+    // A button "Next" over the right half of the view.
+    uint32_t PointSerial = 0, PointAskedAt = 0, PointQuestions = 0;
+    float PointX = 0.0f;
+    uint32_t AskPoint(float x, float y) override
+    {
+        (void)y;
+        ++PointQuestions;
+        PointX = x;
+        PointAskedAt = Frame;
+        return PointSerial = ++Serial;
+    }
+    bool GetPointAnswer(uint32_t serial, bool& onButton, std::string& name) override
+    {
+        if (serial != PointSerial || Frame <= PointAskedAt)
+            return false;
+        onButton = PointX >= 0.5f;
+        name = onButton ? "Next" : "";
+        return true;
+    }
 };
 }  // namespace
 
@@ -397,6 +419,69 @@ TEST(PlatformEventScriptTest, AnElementNoScreenCanShowFailsWithinAFewFrames)
     EXPECT_TRUE(player.IsDone());
 }
 
+// A played press at pixels lands where its line says: a button, or with
+// "scene" none; one that misses fails the script a frame later, with its
+// line, and the script is not through before the last press is answered.
+TEST(PlatformEventScriptTest, PlayedPressesAtPixelsLandWhereTheirLinesSay)
+{
+    const struct
+    {
+        const char* Script;
+        const char* Failure;  // empty: plays through
+    } cases[] = {
+        {"tap 600 300\n", ""},
+        {"tap 100 300 scene\n", ""},
+        {"click 700 10 right\nhold 650 20 5 frames\npress 410 9\n", ""},
+        {"wait 2\ntap 100 300\n",
+         "line 2: the press at 100 300 lands on no button of the screens shown (a press meant for the scene ends its "
+         "line with \"scene\")"},
+        {"tap 600 300 scene\n",
+         "line 1: the press at 600 300, meant for the scene, lands on the button Next (a button is tapped by its name: "
+         "@Next)"},
+        {"click 100 5 left scene\nclick 90 5\n", "line 2: the press at 90 5 lands on no button"},
+        {"hold 10 20 3 s\n", "line 1: the press at 10 20 lands on no button"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<PlatformEvent> events;
+        std::string error;
+        ASSERT_TRUE(ParsePlatformEventScript(c.Script, events, error)) << c.Script << error;
+        FakeProbe probe;
+        PlatformEventPlayer player(events, &probe, 800, 600);
+        player.SetPressesChecked(true);
+        std::vector<PlatformEvent> out;
+        bool ok = true;
+        for (probe.Frame = 0; probe.Frame < 400 && ok && !player.IsDone(); ++probe.Frame)
+            ok = player.Poll(probe.Frame / 35.0, probe.Frame, out);
+        if (!*c.Failure)
+        {
+            EXPECT_TRUE(ok && player.IsDone()) << c.Script << player.GetFailure();
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.Script;
+        EXPECT_EQ(player.GetFailure().compare(0, std::strlen(c.Failure), c.Failure), 0) << player.GetFailure();
+    }
+
+    // Not checked in a script of platform events, nor named presses; a
+    // named element takes no "scene".
+    std::vector<PlatformEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParsePlatformEventScript("tap 100 300\ntap @Button\n", events, error)) << error;
+    FakeProbe probe;
+    probe.ElementFrom = 0;
+    PlatformEventPlayer unchecked(events, &probe, 800, 600);
+    std::vector<PlatformEvent> out;
+    for (probe.Frame = 0; probe.Frame < 40 && !unchecked.IsDone(); ++probe.Frame)
+        ASSERT_TRUE(unchecked.Poll(0.0, probe.Frame, out)) << unchecked.GetFailure();
+    EXPECT_TRUE(unchecked.IsDone());
+    EXPECT_EQ(probe.PointQuestions, 0u);
+    EXPECT_EQ(events[0].Lands, PlatformEvent::BUTTON);
+    EXPECT_EQ(events[3].Lands, PlatformEvent::ANYWHERE);
+    EXPECT_FALSE(ParsePlatformEventScript("tap @Next scene\n", events, error));
+    EXPECT_EQ(error.compare(0, 33, "line 1: \"scene\" is for a press at"), 0) << error;
+    EXPECT_FALSE(ParsePlatformEventScript("swipe 1 2 3 4 scene\n", events, error));
+}
+
 TEST(PlatformEventScriptTest, LocaleNamesGiveLanguageCodes)
 {
     const struct
@@ -494,4 +579,115 @@ TEST(AppDelegateLinuxTest, AResizePastTheDevicesLargestSideIsRefused)
     EAGLViewStandin::GetDrawableSize(width, height);
     EXPECT_EQ(width, 4096u);
     EXPECT_EQ(height, 600u);
+}
+
+TEST(PlatformEventScriptTest, AudioLinesBeginAndEndAnInterruption)
+{
+    std::vector<PlatformEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParsePlatformEventScript("audio interruption begin\n2 audio interruption end\n", events, error))
+        << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].Type, PlatformEvent::AUDIO_INTERRUPTION);
+    EXPECT_EQ(events[0].Count, 1u);
+    EXPECT_EQ(events[1].Type, PlatformEvent::AUDIO_INTERRUPTION);
+    EXPECT_EQ(events[1].Count, 0u);
+    EXPECT_DOUBLE_EQ(events[1].Time, 2.0);
+    for (const char* bad : {"audio\n", "audio interruption\n", "audio interruption start\n",
+                            "audio pause begin\n", "audio interruption begin now\n"})
+    {
+        events.clear();
+        EXPECT_FALSE(ParsePlatformEventScript(bad, events, error)) << bad;
+    }
+}
+
+namespace
+{
+// A launched delegate that starts no game and does not sleep.
+class QuietDelegate : public AppDelegate
+{
+public:
+    void startGameActiveMode() override { Mode = MODE_ACTIVE; }
+    std::vector<uint32_t> Waits;
+
+protected:
+    void SleepMilliseconds(uint32_t milliseconds) override { Waits.push_back(milliseconds); }
+};
+
+class AppDelegateLinuxTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(Delegate.applicationDidFinishLaunchingWithOptions(&Game, 0.0));
+        testing::internal::GetCapturedStderr();
+        Host.SetViewSize(640, 360);
+    }
+    void TearDown() override { AudioSessionStandin::Reset(); }
+    // The delegate's log of the events, in order.
+    std::string Handle(std::initializer_list<PlatformEvent::Kind> kinds)
+    {
+        testing::internal::CaptureStderr();
+        for (PlatformEvent::Kind kind : kinds)
+        {
+            PlatformEvent event;
+            event.Type = kind;
+            event.Count = kind == PlatformEvent::AUDIO_INTERRUPTION ? NextInterruption : 0u;
+            Host.HandleEvent(event);
+        }
+        return testing::internal::GetCapturedStderr();
+    }
+    static std::vector<std::string> WindowLines(const std::string& log)
+    {
+        std::vector<std::string> lines;
+        for (size_t at = log.find("Window just "); at != std::string::npos; at = log.find("Window just ", at + 1))
+            lines.push_back(log.substr(at, log.find('\n', at) - at));
+        return lines;
+    }
+
+    GameThread Game{"AppDelegateLinuxTest", nullptr, nullptr};
+    QuietDelegate Delegate;
+    AppDelegateLinux Host{&Game, &Delegate};
+    uint32_t NextInterruption = 1;
+};
+}  // namespace
+
+TEST_F(AppDelegateLinuxTest, TheWindowGoingOutOfSightAndBackIsTheDelegatesNotificationOnceEach)
+{
+    const std::string hidden = "Window just hidden: <MyWindow: frame = (0 0; 640 360)>";
+    const std::string shown = "Window just shown: <MyWindow: frame = (0 0; 640 360)>";
+    const struct
+    {
+        std::initializer_list<PlatformEvent::Kind> Events;
+        std::vector<std::string> Lines;
+        bool Framebuffer;  // the view's framebuffer afterwards: in the background it is gone
+    } steps[] = {
+        {{PlatformEvent::WINDOW_EXPOSED}, {}, true},  // in sight since the launch
+        {{PlatformEvent::WINDOW_HIDDEN, PlatformEvent::MINIMISED}, {hidden}, false},
+        {{PlatformEvent::WINDOW_SHOWN, PlatformEvent::WINDOW_EXPOSED, PlatformEvent::RESTORED}, {shown}, true},
+        {{PlatformEvent::MINIMISED}, {hidden}, false},
+        {{PlatformEvent::WINDOW_EXPOSED}, {shown}, false},  // drawn again, still in the background
+        {{PlatformEvent::RESTORED}, {}, true},
+    };
+    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i)
+    {
+        EXPECT_EQ(WindowLines(Handle(steps[i].Events)), steps[i].Lines) << "step " << i;
+        EXPECT_EQ(Delegate.IsFramebufferCreated(), steps[i].Framebuffer) << "step " << i;
+    }
+}
+
+TEST_F(AppDelegateLinuxTest, AnAudioEventInterruptsTheSessionThroughTheDelegatesListener)
+{
+    NextInterruption = 1;
+    const std::string begins = Handle({PlatformEvent::AUDIO_INTERRUPTION});
+    EXPECT_FALSE(AudioSessionStandin::IsActive());
+    NextInterruption = 0;
+    const std::string ends = Handle({PlatformEvent::AUDIO_INTERRUPTION});
+    EXPECT_TRUE(AudioSessionStandin::IsActive());
+    EXPECT_EQ(Delegate.Waits, (std::vector<uint32_t>{250, 250}));
+    EXPECT_NE(begins.find("Audio session deactivated"), std::string::npos) << begins;
+    EXPECT_LT(begins.find("Audio session interruption begins"), begins.find("Audio session deactivated")) << begins;
+    EXPECT_LT(ends.find("Audio session interruption ends"), ends.find("Audio session activated")) << ends;
+    EXPECT_NE(ends.find("Audio session activated"), std::string::npos) << ends;
 }

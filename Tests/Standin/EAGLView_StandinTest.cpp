@@ -1,6 +1,8 @@
 // The offscreen view on Mesa: its framebuffer is complete at the drawable
-// size, presenting captures the frame before anything discards it, and the
-// captured frame is written as a PNG, at the size the frame was drawn for.
+// size, with the stencil and the colour format its flags ask for where the
+// context offers them, presenting captures the frame before anything
+// discards it, and the captured frame is written as a PNG, at the size the
+// frame was drawn for.
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
@@ -35,6 +37,7 @@ protected:
         EAGLViewStandin::SetFrameCaptureEnabled(false);
         EAGLViewStandin::SetPresentHook(nullptr, nullptr);
         EAGLViewStandin::SetStencilEnabled(true);
+        EAGLViewStandin::SetSRGBDrawable(false);
         EAGLViewStandin::SetDrawableSize(0, 0);
         EAGLViewStandin::ClearLastFrame();
         EGLContextStandin::ClearCurrentContext();
@@ -233,5 +236,59 @@ TEST_F(EAGLViewStandinTest, FramesBeforeTheFramebufferIsMadeAgainKeepTheirSize)
         ASSERT_EQ(frame.size(), size_t(drawnWidth) * drawnHeight * 4u);
         for (size_t i = 0; i < frame.size(); i += 4)
             ASSERT_EQ(frame[i + 1], 255) << "pixel " << i / 4 << " is not the drawn frame's";
+    }
+}
+
+TEST(EAGLViewStandinSRGBTest, AnSRGBDrawableNeedsTheDevicesSRGBExtensionAndAWindowAColourSpace)
+{
+    const struct
+    {
+        const char* GL;
+        const char* EGL;
+        bool Window;
+        const char* Refusal;  // null: offered
+    } cases[] = {
+        {"GL_OES_rgb8_rgba8 GL_EXT_sRGB GL_EXT_discard_framebuffer", nullptr, false, nullptr},
+        {"GL_EXT_sRGB", "EGL_KHR_gl_colorspace EGL_KHR_image_base", true, nullptr},
+        {"GL_EXT_sRGB", "EGL_KHR_image_base", true, "no EGL_KHR_gl_colorspace"},
+        {"GL_EXT_sRGB_write_control GL_EXT_texture_sRGB_decode", "EGL_KHR_gl_colorspace", true, "no GL_EXT_sRGB"},
+        {"", nullptr, false, "no GL_EXT_sRGB"},
+        {nullptr, "EGL_KHR_gl_colorspace", true, "the context's extensions are not known"},
+    };
+    for (const auto& c : cases)
+    {
+        const char* refusal = EGLContextStandin::WhyNoSRGBDrawable(c.GL, c.EGL, c.Window);
+        EXPECT_STREQ(refusal, c.Refusal) << (c.GL ? c.GL : "(null)") << " / " << (c.EGL ? c.EGL : "(null)");
+    }
+}
+
+TEST_F(EAGLViewStandinTest, TheSRGBFlagMakesAnSRGBColourBufferWhereTheContextOffersOneAndSaysWhyNot)
+{
+    EAGLViewStandin::SetDrawableSize(4, 2);
+    const char* refusal =
+        EGLContextStandin::WhyNoSRGBDrawable(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)), nullptr, false);
+    for (bool srgb : {true, false})
+    {
+        EAGLViewStandin::DestroyFramebuffer();
+        EAGLViewStandin::SetSRGBDrawable(srgb);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(EAGLViewStandin::CreateFramebuffer());
+        GameConsole::Flush();
+        const std::string log = testing::internal::GetCapturedStderr();
+        const bool made = srgb && !refusal;
+        EXPECT_EQ(EAGLViewStandin::IsFramebufferSRGB(), made);
+        const std::string notOffered = "Drawable colour format: RGBA8 (an sRGB drawable is not offered: ";
+        const std::string line = !srgb   ? "Drawable colour format: RGBA8"
+                                 : made ? "Drawable colour format: sRGBA8"
+                                        : notOffered + refusal + ")";
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(log.find("not offered") != std::string::npos, srgb && !made) << log;
+        // A linear half written into an sRGB buffer is stored encoded (188).
+        glBindFramebuffer(GL_FRAMEBUFFER, EAGLViewStandin::GetFramebuffer());
+        glViewport(0, 0, 4, 2);
+        ClearTo(0.5f, 0.5f, 0.5f, 1.0f);
+        uint8_t pixel[4] = {};
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_NEAR(pixel[0], made ? 188 : 128, 1) << (srgb ? "sRGB asked for" : "linear");
     }
 }

@@ -41,12 +41,13 @@ TEST(HostRunStatisticsTest, NumberedWorkersShareAGroup)
 TEST(HostRunStatisticsTest, TicksCloseEachWholeSecondOfTheWindow)
 {
     HostRunStatistics statistics;
-    statistics.Tick(5.0, 10);  // before Begin: nothing
-    statistics.Begin(10.0, 100);
-    statistics.Tick(10.5, 117);
-    statistics.Tick(11.01, 135);  // second 1: 35 frames
-    statistics.Tick(13.2, 190);   // seconds 2 and 3: the frames of both fall in the first
+    statistics.Tick(5.0, {10, 10});  // before Begin: nothing
+    statistics.Begin(10.0, {100, 40});
+    statistics.Tick(10.5, {117, 40});
+    statistics.Tick(11.01, {135, 41});  // second 1: 35 frames presented, 1 drawn
+    statistics.Tick(13.2, {190, 56});   // seconds 2 and 3: the frames of both fall in the first
     EXPECT_EQ(statistics.GetFramesPerSecond(), (std::vector<uint32_t>{35, 55, 0}));
+    EXPECT_EQ(statistics.GetDrawnFramesPerSecond(), (std::vector<uint32_t>{1, 15, 0}));
 }
 
 uint64_t OwnCpuNanoseconds()
@@ -110,19 +111,24 @@ TEST(HostRunStatisticsTest, ReportNamesTheWindowAndEveryGroup)
     char buffer[2048] = {};
     FILE* out = fmemopen(buffer, sizeof(buffer) - 1, "w");
     ASSERT_NE(out, nullptr);
-    statistics.Report(out, 1.0, 10, "unbegun");  // nothing before Begin
-    statistics.Begin(0.0, 0);
-    statistics.Tick(2.0, 70);
-    statistics.Report(out, 2.0, 70, "the window");
+    statistics.Report(out, 1.0, {10, 10}, "unbegun");  // nothing before Begin
+    statistics.Begin(0.0, {0, 0});
+    statistics.Tick(2.0, {70, 7});
+    statistics.Report(out, 2.0, {70, 7}, "the window");
     std::fclose(out);
     const std::string text = buffer;
     EXPECT_EQ(text.find("unbegun"), std::string::npos);
-    EXPECT_NE(text.find("Ostrak: the window: 70 frames in 2.00 s, 35.0 frames per second (whole seconds: median "
-                        "35.0, lowest 0, highest 70 of 2)"),
+    // Frames presented and frames drawn side by side: a headless run
+    // presents frames it never draws.
+    EXPECT_NE(text.find("Ostrak: the window: 70 frames presented and 7 drawn in 2.00 s, 35.0 and 3.5 frames per "
+                        "second (whole seconds: median 35.0 and 3.5, lowest 0 and 0, highest 70 and 7 of 2)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Ostrak: the window: frames presented/drawn in each whole second: 70/7 0/0\n"),
               std::string::npos)
         << text;
     // Groups in name order; the test process's first thread among them.
-    EXPECT_NE(text.find("Ostrak: the window: CPU ms per frame: "), std::string::npos) << text;
+    EXPECT_NE(text.find("Ostrak: the window: CPU ms per frame presented: "), std::string::npos) << text;
     EXPECT_NE(text.find(" main "), std::string::npos) << text;
     EXPECT_NE(text.find(" all threads "), std::string::npos) << text;
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -283,19 +284,43 @@ TEST_F(MetalStandinTest, LayerWaitsForADrawableWhileAllAreInFlight)
         commands->PresentDrawable(drawable);
         commands->Commit();
     }
-    std::atomic<bool> taken{false};
+    // The presenter tells when it finds every drawable in use and begins to
+    // wait (or, were it not to wait, that it took one); the held GPU frees
+    // none meanwhile. It notes how many presents the GPU had executed when
+    // it got its drawable: one more than before, once released.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool waiting = false, taken = false;
+    const uint32_t presentedBefore = MetalStandin::GetPresentedDrawableCount();
+    uint32_t presentedWhenTaken = presentedBefore;
     std::shared_ptr<Drawable> next;
+    MetalStandin::SetDrawableWaitObserver(
+        [&]
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            waiting = true;
+            changed.notify_all();
+        });
     std::thread presenter(
         [&]
         {
             next = layer->NextDrawable();
-            taken.store(true);
+            std::lock_guard<std::mutex> guard(lock);
+            presentedWhenTaken = MetalStandin::GetPresentedDrawableCount();
+            taken = true;
+            changed.notify_all();
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(taken.load());
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return waiting || taken; });
+        EXPECT_TRUE(waiting);
+        EXPECT_FALSE(taken);
+    }
+    MetalStandin::SetDrawableWaitObserver(nullptr);
     MetalStandin::ReleaseGPUThread();
     presenter.join();
     EXPECT_TRUE(next);
+    EXPECT_GT(presentedWhenTaken, presentedBefore);
     // Once the presents have run and a drawable is let go unpresented, all
     // three are free again.
     next.reset();

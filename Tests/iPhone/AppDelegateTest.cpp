@@ -1,19 +1,29 @@
 // The application delegate's launch on a test clock and a recording
-// platform: the splash images' fades and holds, the intro-video chain, the
-// skips by a touch and by a controller's A button, the active mode, and the
-// lifecycle's effects on the view and the video player. The game thread is
-// never started here, so nothing is posted to it.
+// platform: the splash images' fades and holds (the image of each drawable
+// size), the intro-video chain, the skips by a touch and by a controller's
+// A button, the active mode, the lifecycle's effects on the view, the video
+// player and the badges, the windows' visibility, and the audio session's
+// interruptions. The game thread is started only where its posts are
+// looked at, and then runs no engine.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Engine/Renderer/BrenilRenderer.h"
+#include "Standin/AudioToolbox_Standin.h"
 #include "iPhone/AppDelegate.h"
+
+#include "Engine/Framework/GameInput.h"
+#include "iPhone/AudioToolbox.h"
 #include "iPhone/EAGLView.h"
 #include "iPhone/GameThread.h"
+#include "iPhone/RatePrompt.h"
 
 namespace
 {
@@ -44,7 +54,14 @@ public:
     void CreateFramebuffer() override { Calls.push_back("create framebuffer"); }
     void DestroyFramebuffer() override { Calls.push_back("destroy framebuffer"); }
     void SynchronizeCloudStore() override { Calls.push_back("synchronise"); }
+    bool SupportsLocalNotifications() override { return Notifications; }
+    void CancelAllLocalNotifications() override { Calls.push_back("cancel local notifications"); }
+    void SetApplicationIconBadgeNumber(int32_t number) override
+    {
+        Calls.push_back("badge " + std::to_string(number));
+    }
 
+    bool Notifications = true;
     std::set<std::string> Files;
     // Files that are there but cannot be played, with why.
     std::map<std::string, std::string> Damaged;
@@ -53,7 +70,8 @@ public:
     std::vector<float> Alphas;
 };
 
-// Records the mode changes and the active mode instead of starting a game.
+// Records the mode changes and the active mode instead of starting a game;
+// its waits pass on a clock of its own.
 class TestDelegate : public AppDelegate
 {
 public:
@@ -62,12 +80,60 @@ public:
         Mode = MODE_ACTIVE;
         ++ActiveModeStarts;
     }
+    // "what", stamped with the clock's time.
+    std::string Stamp(const std::string& what) const
+    {
+        char at[32];
+        std::snprintf(at, sizeof(at), "%.3f ", Clock);
+        return at + what;
+    }
     int ActiveModeStarts = 0;
+    double Clock = 0.0;
+    std::vector<std::string> Timeline;
+
+protected:
+    void SleepMilliseconds(uint32_t milliseconds) override
+    {
+        Timeline.push_back(Stamp("wait " + std::to_string(milliseconds)));
+        Clock += milliseconds / 1000.0;
+    }
+};
+
+// A game thread that runs no engine: it takes its messages and drops them.
+// Its posts are seen as they are made, on the posting thread.
+class QuietGameThread : public GameThread
+{
+public:
+    QuietGameThread() : GameThread("AppDelegateQuiet", nullptr, nullptr) {}
+    ~QuietGameThread() override
+    {
+        if (IsRunning())
+            Thread::Stop();
+    }
+
+protected:
+    void OnMessage(uint32_t type) override
+    {
+        (void)type;
+        SkipReadData(GetReadDataRemaining());
+    }
 };
 
 class AppDelegateTest : public testing::Test
 {
 protected:
+    // Every launch gives the audio session its listener, which goes with
+    // the delegate; a pause (a termination among them) switches rendering
+    // off, a view without the sRGB drawable flag marks the renderer, and the
+    // game's launch sets the view's flags: back to their values at load.
+    void TearDown() override
+    {
+        AudioSessionStandin::Reset();
+        gBrenilRenderer.SetRenderingEnabled(true);
+        gBrenilRenderer.SetFlag(RENDERERFLAG_NO_SRGB, false);
+        EAGLView::SetStencilFlag(true);
+        EAGLView::SetSRGBDrawableFlag(false);
+    }
     void Launch(uint32_t width, uint32_t height, double now = 0.0)
     {
         Delegate.SetPlatform(&Platform, "/bundle", width, height, "12.4", "en");
@@ -99,7 +165,7 @@ protected:
         return false;
     }
 
-    GameThread Game{"AppDelegateTest", nullptr, nullptr};
+    QuietGameThread Game;
     RecordingPlatform Platform;
     TestDelegate Delegate;
     double Now = 0.0;
@@ -282,8 +348,9 @@ TEST_F(AppDelegateTest, TheLifecyclePausesTheVideoAndRecreatesTheFramebuffer)
     Delegate.applicationWillEnterForeground();
     EXPECT_TRUE(Delegate.IsFramebufferCreated());
     EXPECT_TRUE(Delegate.IsAnimating());
-    EXPECT_EQ(Platform.Calls, (std::vector<std::string>{"pause video", "resume video", "destroy framebuffer",
-                                                        "synchronise", "create framebuffer"}));
+    EXPECT_EQ(Platform.Calls,
+              (std::vector<std::string>{"pause video", "resume video", "cancel local notifications", "badge 0",
+                                        "destroy framebuffer", "synchronise", "create framebuffer"}));
     Delegate.applicationWillTerminate();
     EXPECT_FALSE(Delegate.Active);
     // Landscape only, the window's drawable too.
@@ -302,7 +369,11 @@ TEST_F(AppDelegateTest, TheLifecyclePausesTheVideoAndRecreatesTheFramebuffer)
 
 TEST_F(AppDelegateTest, TheLaunchMakesTheWindowAndTheViewWhoseKeyStatusCountsOnce)
 {
+    GameInput::SetInputBlocked(false);
     Launch(720, 1280);
+    // The view holds input back until the game's start-up lets it go.
+    EXPECT_TRUE(GameInput::IsInputBlocked());
+    GameInput::SetInputBlocked(false);
     ASSERT_NE(Delegate.window, nullptr);
     ASSERT_NE(Delegate.glView, nullptr);
     EXPECT_FALSE(Delegate.window->paused);
@@ -358,4 +429,240 @@ TEST_F(AppDelegateTest, TheViewOffersAFirstTouchToTheLaunchAndMapsPointsToTheSur
     EXPECT_TRUE(Delegate.glView->IsForceTouchAvailable());
     Delegate.glView->traitCollectionDidChange(false);
     EXPECT_FALSE(Delegate.glView->IsForceTouchAvailable());
+}
+
+TEST_F(AppDelegateTest, EveryBecomeActiveResetsTheBadgesAndTakesMultipleTouches)
+{
+    Launch(1280, 720);
+    ASSERT_TRUE(Delegate.Active);
+    EXPECT_TRUE(Delegate.glView->isMultipleTouchEnabled()) << "enabled when the view is made";
+    Platform.Calls.clear();
+    // Active already, and after a resign: the same half each time.
+    testing::internal::CaptureStderr();
+    Delegate.glView->setMultipleTouchEnabled(false);
+    Delegate.applicationDidBecomeActive();
+    EXPECT_TRUE(Delegate.glView->isMultipleTouchEnabled());
+    Delegate.applicationWillResignActive();
+    Delegate.glView->setMultipleTouchEnabled(false);
+    Delegate.applicationDidBecomeActive();
+    EXPECT_TRUE(Delegate.glView->isMultipleTouchEnabled());
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Platform.Calls, (std::vector<std::string>{"cancel local notifications", "badge 0",
+                                                        "cancel local notifications", "badge 0"}));
+    size_t resets = 0;
+    const std::string reset = "Badges were reset.";
+    for (size_t at = log.find(reset); at != std::string::npos; at = log.find(reset, at + 1))
+        ++resets;
+    EXPECT_EQ(resets, 2u) << log;
+
+    // An application without local notifications resets nothing.
+    Platform.Notifications = false;
+    Platform.Calls.clear();
+    Delegate.glView->setMultipleTouchEnabled(false);
+    testing::internal::CaptureStderr();
+    Delegate.applicationDidBecomeActive();
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Platform.Calls.empty());
+    EXPECT_EQ(log.find("Badges were reset."), std::string::npos) << log;
+    EXPECT_TRUE(Delegate.glView->isMultipleTouchEnabled());
+}
+
+TEST_F(AppDelegateTest, WindowsVisibilityIsLoggedOnceTheLaunchObservesIt)
+{
+    // Before the launch nobody observes the windows.
+    testing::internal::CaptureStderr();
+    Delegate.windowVisibilityChanged("Alert", false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("Window just"), std::string::npos);
+    EXPECT_FALSE(Delegate.IsObservingWindows());
+    Launch(1280, 720);
+    EXPECT_TRUE(Delegate.IsObservingWindows());
+    testing::internal::CaptureStderr();
+    Delegate.windowVisibilityChanged("Alert", false);
+    Delegate.windowVisibilityChanged("Alert", true);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const size_t hidden = log.find("Window just hidden: Alert"), shown = log.find("Window just shown: Alert");
+    ASSERT_NE(hidden, std::string::npos) << log;
+    ASSERT_NE(shown, std::string::npos) << log;
+    EXPECT_LT(hidden, shown);
+}
+
+namespace
+{
+// The posts of the game thread and the session's state at each, on the
+// delegate's clock.
+struct PostTimeline
+{
+    TestDelegate* Delegate;
+    static void Record(uint32_t id, const void*, uint32_t, void* user)
+    {
+        PostTimeline* self = static_cast<PostTimeline*>(user);
+        const char* session = AudioSessionStandin::IsActive() ? " (session active)" : " (session inactive)";
+        self->Delegate->Timeline.push_back(self->Delegate->Stamp("post " + std::to_string(id) + session));
+    }
+};
+}  // namespace
+
+TEST_F(AppDelegateTest, AnInterruptionWaitsAQuarterSecondThenSuspendsTheSoundAndItsEndResumesThenWaits)
+{
+    AudioSessionStandin::Reset();
+    EXPECT_FALSE(AudioSessionStandin::Interrupt(true)) << "no listener before the launch";
+    Launch(1280, 720);
+    // The sound messages need a started game thread (phase 1).
+    PostTimeline timeline{&Delegate};
+    Game.SetPostObserver(&PostTimeline::Record, &timeline);
+    testing::internal::CaptureStderr();
+    Game.InitPhase1(1280, 720, "12.4");
+    Delegate.Timeline.clear();
+
+    Delegate.Clock = 10.0;
+    ASSERT_TRUE(AudioSessionStandin::Interrupt(true));
+    EXPECT_EQ(Delegate.Timeline, (std::vector<std::string>{"10.000 wait 250", "10.250 post 23 (session inactive)"}));
+    EXPECT_FALSE(AudioSessionStandin::IsActive());
+
+    Delegate.Timeline.clear();
+    Delegate.Clock = 20.0;
+    ASSERT_TRUE(AudioSessionStandin::Interrupt(false));
+    EXPECT_EQ(Delegate.Timeline, (std::vector<std::string>{"20.000 post 24 (session active)", "20.000 wait 250"}));
+    EXPECT_DOUBLE_EQ(Delegate.Clock, 20.25) << "the listener returns after its wait";
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Audio session deactivated"), std::string::npos) << log;
+    EXPECT_NE(log.find("Audio session activated"), std::string::npos) << log;
+
+    // A state the listener does not know does nothing.
+    Delegate.Timeline.clear();
+    Delegate.audioSessionInterruption(7);
+    EXPECT_TRUE(Delegate.Timeline.empty());
+    Game.SetPostObserver(nullptr, nullptr);
+}
+
+namespace
+{
+struct SuffixRow
+{
+    uint32_t Width, Height;
+    const char* Suffix;  // null: the size has no splash image
+    bool Rotated;
+};
+
+const SuffixRow SUFFIX_ROWS[] = {
+    {1136, 640, "-568h@2x.png", true},          {960, 640, "@2x.png", true},
+    {1024, 768, "-Landscape~ipad.png", false},  {2048, 1536, "-Landscape@2x~ipad.png", false},
+    {480, 320, ".png", true},                   {1280, 720, nullptr, false},
+};
+
+void PrintTo(const SuffixRow& row, std::ostream* out)
+{
+    *out << row.Width << "x" << row.Height << " " << (row.Suffix ? row.Suffix : "(none)")
+         << (row.Rotated ? " rotated" : "");
+}
+
+class SplashSuffixTest : public AppDelegateTest, public testing::WithParamInterface<SuffixRow>
+{
+};
+}  // namespace
+
+// Every size's image is in the bundle: the launch shows the one of its own
+// row, turned when the row says so, and a size of no row shows none.
+TEST_P(SplashSuffixTest, TheDrawableSizeChoosesItsImage)
+{
+    const SuffixRow& row = GetParam();
+    for (const SuffixRow& any : SUFFIX_ROWS)
+        if (any.Suffix)
+            Add((std::string("Default") + any.Suffix).c_str());
+    bool rotated = !row.Rotated;
+    const char* suffix = AppDelegate::GetLaunchImageSuffix(row.Width, row.Height, rotated);
+    EXPECT_EQ(rotated, row.Rotated);
+    Launch(row.Width, row.Height);
+    if (!row.Suffix)
+    {
+        EXPECT_EQ(suffix, nullptr);
+        EXPECT_EQ(Delegate.Mode, AppDelegate::MODE_ACTIVE);
+        for (const std::string& call : Platform.Calls)
+            EXPECT_NE(call.rfind("show ", 0), 0u) << call;
+        return;
+    }
+    ASSERT_NE(suffix, nullptr);
+    EXPECT_STREQ(suffix, row.Suffix);
+    EXPECT_EQ(Delegate.Mode, AppDelegate::MODE_IMAGE);
+    EXPECT_EQ(Delegate.SplashScreenFadeView, std::string("/bundle/Default") + row.Suffix);
+    EXPECT_TRUE(Called(std::string("show Default") + row.Suffix + (row.Rotated ? " rotated" : "")))
+        << (Platform.Calls.empty() ? "" : Platform.Calls[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRow, SplashSuffixTest, testing::ValuesIn(SUFFIX_ROWS),
+                         [](const testing::TestParamInfo<SuffixRow>& info) {
+                             return std::to_string(info.param.Width) + "x" + std::to_string(info.param.Height);
+                         });
+
+namespace
+{
+// Whether rendering was enabled at each post.
+void RecordRendering(uint32_t id, const void*, uint32_t, void* user)
+{
+    static_cast<std::vector<std::string>*>(user)->push_back(
+        "post " + std::to_string(id) + (gBrenilRenderer.IsRenderingEnabled() ? " rendering on" : " rendering off"));
+}
+}  // namespace
+
+TEST_F(AppDelegateTest, TheStartPhasesSwitchRenderingOffAfterPhaseOneAndOnBeforePhaseTwo)
+{
+    gBrenilRenderer.SetRenderingEnabled(true);  // as at load
+    std::vector<std::string> posts;
+    Game.SetPostObserver(&RecordRendering, &posts);
+    EAGLView view;
+    view.initWithFrame(1280, 720);
+    view.init(&Game);
+    testing::internal::CaptureStderr();
+    view.initGamePhase1("12.4");
+    const bool betweenPhases = gBrenilRenderer.IsRenderingEnabled();
+    view.initGamePhase2();
+    const bool after = gBrenilRenderer.IsRenderingEnabled();
+    Game.Close();
+    RatePrompt::RunMainThreadRequests();
+    const std::string log = testing::internal::GetCapturedStderr();
+    Game.SetPostObserver(nullptr, nullptr);
+    gBrenilRenderer.SetRenderingEnabled(true);
+
+    EXPECT_FALSE(betweenPhases) << "nothing is drawn until the second phase";
+    EXPECT_TRUE(after);
+    // Message 9 is posted before rendering goes off, 10 once it is on again.
+    ASSERT_GE(posts.size(), 2u);
+    EXPECT_EQ(posts[0], "post 9 rendering on");
+    EXPECT_EQ(posts[1], "post 10 rendering on");
+    const size_t off = log.find("Start phase 1: rendering disabled"), on = log.find("Start phase 2: rendering enabled");
+    ASSERT_NE(off, std::string::npos) << log;
+    ASSERT_NE(on, std::string::npos) << log;
+    EXPECT_LT(off, on);
+}
+
+namespace
+{
+// The game's delegate without the active mode's start.
+class TestOstrakDelegate : public OstrakAppDelegate
+{
+public:
+    void startGameActiveMode() override { Mode = MODE_ACTIVE; }
+};
+}  // namespace
+
+TEST_F(AppDelegateTest, TheGamesLaunchSetsTheViewsFlagsAndWithoutSRGBTheRendererIsToldSo)
+{
+    // At load: stencil, no sRGB drawable. A view initialised so tells the
+    // renderer, before it starts, that its final target is not sRGB.
+    EXPECT_TRUE(EAGLView::GetStencilFlag());
+    EXPECT_FALSE(EAGLView::GetSRGBDrawableFlag());
+    Launch(1280, 720);
+    EXPECT_EQ(gBrenilRenderer.GetFlags() & RENDERERFLAG_NO_SRGB, RENDERERFLAG_NO_SRGB);
+
+    // The game's launch preparation sets both flags before its view.
+    gBrenilRenderer.SetFlag(RENDERERFLAG_NO_SRGB, false);
+    EAGLView::SetStencilFlag(false);
+    TestOstrakDelegate game;
+    game.SetPlatform(&Platform, "/bundle", 1280, 720, "12.4", "en");
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(game.applicationDidFinishLaunchingWithOptions(&Game, 0.0));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(EAGLView::GetStencilFlag());
+    EXPECT_TRUE(EAGLView::GetSRGBDrawableFlag());
+    EXPECT_EQ(gBrenilRenderer.GetFlags() & RENDERERFLAG_NO_SRGB, 0u);
 }

@@ -76,7 +76,7 @@ class Sheet:
         def chunk(kind, body):
             return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
 
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)) +
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", len(self.pixels[0]), len(self.pixels), 8, 6, 0, 0, 0)) +
                 chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
@@ -196,16 +196,21 @@ def draw(s):
     s.polygon([(22, 20), (42, 20), (32, 30)], BLUE)
 
 
+def write(sheet, sample, name):
+    """Writes the sheet as the sample's textures/UI/<name>.png and names it."""
+    path = os.path.join(sample, "textures", "UI", name + ".png")
+    with open(path, "wb") as f:
+        f.write(sheet.png())
+    print(path)
+
+
 def main(argv):
     if len(argv) != 2:
         sys.stderr.write(__doc__)
         return 2
     sheet = Sheet()
     draw(sheet)
-    path = os.path.join(argv[1], "textures", "UI", "ActionIcons.png")
-    with open(path, "wb") as f:
-        f.write(sheet.png())
-    print(path)
+    write(sheet, argv[1], "ActionIcons")
     return 0
 
 

@@ -5,9 +5,11 @@
 
 Clicks, keys, focus changes, unmapping (the minimised window without a window
 manager) and the window manager's close request are made with xdotool and
-Xlib; the host's --message-log must show the matching messages, the window
-must show the scene's clear colour, and an --events script must log the same
-messages windowed as headless. A run whose X server is killed ends at once
+Xlib; the host's --message-log must show the matching messages (and its log
+the window's hidden and shown lines as it is unmapped and mapped again), the
+window surface the game's stencil and colour format, the window must show the
+scene's clear colour, and an --events script must log the same messages
+windowed as headless. A run whose X server is killed ends at once
 with one line and exit 1, its profile records whole; the window is found by
 its plain name (xdotool search --name). Skips (exit 77 with a note) when Xvfb
 is absent; fails so under CI=true.
@@ -146,8 +148,9 @@ try:
     # The first morning's story intro covers the scene: once it has opened
     # (the host's console says so), Escape leaves it.
     # A second Escape while the intro closes would open the in-game menu
-    # over the scene: each try waits long for the close a loaded machine
-    # takes, and a try again is only for an Escape the window dropped.
+    # over the scene: each try waits long for the close (the window's run is
+    # on the machine's clock, where a loaded machine takes longer), and a try
+    # again is only for an Escape the window dropped.
     if wait_for(lambda: "[DAY LOG] opened on day 1" in read(log + ".stderr"), 300):
         for _ in range(3):
             x("key", "Escape")
@@ -160,8 +163,29 @@ try:
 
     expect(lambda: x("windowfocus", "--sync", root), ["13", "23"], "focus loss")
     expect(lambda: x("windowfocus", "--sync", window), ["24", "14"], "focus gain")
-    expect(lambda: x("windowunmap", "--sync", window), ["15"], "iconify")
-    expect(lambda: x("windowmap", "--sync", window), ["16"], "restore")
+    # Unmapped, the window is out of sight (the platform's window-hidden
+    # notification, logged) and the game goes into the background (15);
+    # mapped again, it is in sight and comes to the front (16).
+    def expect_window(action, message, line, what):
+        before = read(log + ".stderr").count(line)
+        expect(action, [message], what)
+        if not wait_for(lambda: read(log + ".stderr").count(line) == before + 1, 120):
+            failures.append("%s: %d lines %r, wanted %d" % (what, read(log + ".stderr").count(line), line,
+                                                            before + 1))
+
+    frame = "<MyWindow: frame = (0 0; 640 360)>"
+    expect_window(lambda: x("windowunmap", "--sync", window), "15", "Window just hidden: " + frame, "iconify")
+    expect_window(lambda: x("windowmap", "--sync", window), "16", "Window just shown: " + frame, "restore")
+
+    # The window surface takes the game's stencil flag (24-bit depth, 8-bit
+    # stencil), and its colour the sRGB drawable flag where the context
+    # offers sRGB, or the log says why not.
+    err_lines = read(log + ".stderr").splitlines()
+    if not any(l.endswith("EGL window surface: 24-bit depth, 8-bit stencil") for l in err_lines):
+        failures.append("no window surface with the stencil flag's depth and stencil")
+    colour = [l for l in err_lines if "Drawable colour format: " in l]
+    if not colour or not (colour[0].endswith("sRGBA8") or "(an sRGB drawable is not offered: " in colour[0]):
+        failures.append("the window surface's colour format: %s" % colour)
 
     mark = len(read(log).splitlines())
     send_close(window)

@@ -15,16 +15,25 @@ two consecutive pairs differ by a change of the scene's middle (the shelter,
 below the portraits and above the HUD's bottom line) that a shift of the
 whole picture by a few pixels explains better than no shift, the second
 frame's grey levels first brought to the first's mean and spread (the
-day-end question's dark overlay fades over the first frames of the shake,
-the more of them the slower a loaded machine draws); among the 20
+day-end question's dark overlay fades over the first frames of the
+shake); among the 20
 frames written 60 to 40 frames before it (the day-end question shown over
-a still scene) no pair does.
+a still scene) no pair does. The evening's status line "Night is coming."
+lies on its plate (ostrak_frame_checks.status_line_on_plate: no speech
+bubble nor HUD box drawn across it), and the morning's line at the
+screen's foot, ended with the day, is not lit under it nor once the fade to
+night has closed (morning_line_dark).
 
 A second run of the same play writes every 7th frame only, and draws only
 those (its closing line counts the frames drawn): each frame it writes is
 the frame of that number the first run wrote, within 2 per channel. The
 play shows the first morning's story intro over the blurred shelter, whose
 blur is refreshed in frames not drawn, the day-end question and the shake.
+The second run keeps the frame cap (the first one is uncapped), and the
+game closes after as many ticks in both ("Main script: closing after N
+ticks"): once the play is through the game ticks no frame of the close at
+the machine's pace (the host counts none after the play, which the play
+files' table holds every played run to).
 """
 import glob
 import os
@@ -36,7 +45,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 from ostrak_play_same_twice import PIXEL_TOLERANCE, largest_difference  # noqa: E402
+from ostrak_frame_checks import morning_line_dark, status_line_on_plate  # noqa: E402
 
 SIZE = (320, 180)
 
@@ -106,17 +118,17 @@ def shifted_pairs(shots, first, last):
                if pictures[n] is not None and pictures[n + 1] is not None and shifted(pictures[n], pictures[n + 1]))
 
 
-def play(ostrak, sample, work, name, every):
-    """Plays CameraShake.play writing every EVERY-th frame into WORK/NAME;
-    returns the exit status and the log (kept as WORK/NAME.log)."""
+def play(ostrak, sample, work, name, every, capped=False):
+    """Plays CameraShake.play writing every EVERY-th frame into WORK/NAME
+    (at most 35 a second when CAPPED); returns the exit status and the log
+    (kept as WORK/NAME.log)."""
     shots = os.path.join(work, name)
     os.makedirs(shots, exist_ok=True)
     for old in glob.glob(os.path.join(shots, "frame-*.png")):
         os.remove(old)
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"),
-               "--documents", os.path.join(work, "documents-" + name), "--new-game", "SampleScenario",
-               "--play", os.path.join(sample, "play", "CameraShake.play"), "--uncapped", "--frames", "20000",
-               "--size", "%dx%d" % SIZE, "--screenshots", shots, "--every", str(every)]
+    command = play_command(ostrak, sample, shots, "CameraShake.play",
+                           ["--frames", "20000", "--screenshots", shots, "--every", str(every)],
+                           documents=os.path.join(work, "documents-" + name), capped=capped)
     env = dict(os.environ, ALSOFT_DRIVERS="null")
     for variable in list(env):
         if variable.startswith("OSTRAK_"):
@@ -128,12 +140,19 @@ def play(ostrak, sample, work, name, every):
     return done.returncode, log
 
 
-def sparse_run_problems(ostrak, sample, work, shots):
-    """The second run, writing every 7th frame: its frames against the first
-    run's, and the count of frames it drew."""
+def closing_ticks(log):
+    """The ticks the sample's script counted when the game closed."""
+    found = re.search(r"^Main script: closing after (\d+) ticks$", log, re.M)
+    return int(found.group(1)) if found else None
+
+
+def sparse_run_problems(ostrak, sample, work, shots, first_log):
+    """The second run, capped, writing every 7th frame: its frames against
+    the first run's, the count of frames it drew and its closing ticks."""
     every = 7
-    returncode, log = play(ostrak, sample, work, "sparse", every)
+    returncode, log = play(ostrak, sample, work, "sparse", every, capped=True)
     problems = ["the sparse run: " + fault for fault in log_faults(log.splitlines())]
+    problems += promise_problems("CameraShake.play", log.splitlines())
     if returncode != 0:
         problems.append("the sparse run's exit code %d" % returncode)
     counts = re.search(r"frame written to .* \((\d+) presented, (\d+) drawn\)", log)
@@ -154,6 +173,9 @@ def sparse_run_problems(ostrak, sample, work, shots):
     if unlike:
         problems.append("%d of the sparse run's %d frames differ from the first run's: %s" %
                         (len(unlike), len(written), ", ".join(unlike[:8])))
+    capped, uncapped = closing_ticks(log), closing_ticks(first_log)
+    if capped is None or capped != uncapped:
+        problems.append("the game closed after %s ticks capped, %s uncapped" % (capped, uncapped))
     return problems
 
 
@@ -190,11 +212,17 @@ def main():
         problems.append("the day label was not measured in a font")
     if "Main script: 0 script errors" not in log:
         problems.append("the scripts reported errors or the close was not logged")
+    # "Night is coming." lies on its plate over the fading scene, and the
+    # morning's line has gone with the day.
+    def frame_path(n):
+        return os.path.join(shots, "frame-%06d.png" % n)
+    problems += status_line_on_plate(log.splitlines(), frame_path)
+    problems += morning_line_dark(log.splitlines(), frame_path)
     if problems:
         print("camera shake play: " + "; ".join(problems) + " (log in %s)" % work)
         print(log[-3000:])
         return 1
-    problems = sparse_run_problems(ostrak, sample, work, shots)
+    problems = sparse_run_problems(ostrak, sample, work, shots, log)
     if problems:
         print("camera shake play: " + "; ".join(problems) + " (logs in %s)" % work)
         return 1

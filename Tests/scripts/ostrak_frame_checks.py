@@ -282,14 +282,15 @@ RATE = 35
 # after the day number (1 + 2.5 + 1.5 s) stays near black for its first
 # two seconds; the end of a night away, whose outcome line fades out
 # over a second and leaves 1.2 s of black before the scene switches home;
-# and the end's page, 7 s of summary lines fading in and out in turn on
-# black (a frame holding only a line's few letters counts as black).
+# and the end's page, its summary lines fading in and out in turn on
+# black until the last has gone, 11 s for three lines (a frame holding only
+# a line's few letters counts as black).
 DEFINED_DARK = [
     (re.compile(r"^BrenilAnalytics: Begin \[DayEnd\]$"), "after", 2 * RATE),
     (re.compile(r"^Day begin: the morning's dark of day \d+ begins$"), "after", RATE),
     (re.compile(r"^Day begin: morning of day \d+, a scavenger comes back$"), "after", 7 * RATE),
     (re.compile(r"^Main script: switching to scene SampleShelter$"), "before", int(2.2 * RATE)),
-    (re.compile(r"^TheEnd: page \S+ with \d+ lines on day \d+$"), "after", 7 * RATE),
+    (re.compile(r"^TheEnd: page \S+ with \d+ lines on day \d+$"), "after", 11 * RATE),
 ]
 
 
@@ -348,3 +349,171 @@ def bubble_tail(pixels):
         if any(2 <= len(run) <= max(4, 0.12 * (right - left)) for run in runs):
             return True
     return False
+
+
+# ---------------------------------------------------------------------------
+# The HUD's fades, notices and boxes, in the large layout's design space
+# (1280 x 720, drawn over the whole frame).
+
+# Where the flow shows a status line (the evening's "Night is coming.", a
+# scavenger's outcome) as the scene fades to black over a second.
+STATUS_STARTS = re.compile(r"^(BrenilAnalytics: Begin \[DayEnd\]|Main script: \S+ leaves the location|"
+                           r"HUD: status line \S+)$")
+EVENING_STARTS = re.compile(r"^BrenilAnalytics: Begin \[DayEnd\]$")
+# The rows of the status line's plate above and below its letters (its
+# baseline at 360, its letters 32 high).
+STATUS_PLATE_ROWS = ((324, 332), (371, 377))
+# The sample's morning line at the screen's foot (x, y, width, height).
+MORNING_LINE = (330, 604, 620, 44)
+# The notice "Someone is knocking" (its letters' rows).
+VISITOR_NOTICE = (640, 100, 260, 26)
+# The day card: its frame, its banner and the rows of its "Day N".
+DAY_CARD = (440, 300, 400, 120)
+DAY_BANNER = (440, 210, 400, 80)
+DAY_TEXT_ROWS = (336, 384)
+# The item slots' plate.
+SLOT_COLOUR = (23, 27, 37)
+
+
+def _box(pixels, box):
+    height, width, _ = pixels.shape
+    sx, sy = width / 1280.0, height / 720.0
+    x, y, w, h = box
+    return int(round(x * sx)), int(round(y * sy)), int(round((x + w) * sx)), int(round((y + h) * sy))
+
+
+def frames_soon_after(log, at, low, high):
+    """The frames written surely between `low` and `high` presented frames
+    after log line `at`: at least `low` after the first frame written after
+    the line, at most `high` after the last written before it."""
+    written = written_frames(log)
+    before = max([n for i, n in written if i < at] or [0])
+    after = min([n for i, n in written if i > at] or [before])
+    return [n for i, n in written if after + low <= n <= before + high]
+
+
+def status_line_on_plate(log, path):
+    """Each status line of the flow lies on its plate: in the frames written
+    0.5 to 0.9 s after it shows (its plate whole, the fading scene still
+    half lit), the plate's rows above and below its letters are dark across
+    the screen (R + G + B of every pixel below 100), so nothing of the scene
+    (a speech bubble, a HUD box) is drawn across the line. Failures."""
+    starts = [i for i, l in enumerate(log) if STATUS_STARTS.match(l)]
+    checked, faults = [], []
+    for at in starts:
+        for n in frames_soon_after(log, at, int(0.5 * RATE), int(0.9 * RATE)):
+            if n in checked or not os.path.exists(path(n)):
+                continue
+            checked.append(n)
+            pixels = colour_frame(path(n))
+            brightest = 0
+            for top, bottom in STATUS_PLATE_ROWS:
+                _, y0, _, y1 = _box(pixels, (0, top, 0, bottom - top))
+                brightest = max(brightest, int(pixels[y0:y1].sum(axis=2).max()))
+            if brightest >= 100:
+                faults.append("frame %d: the status line's plate shows the scene (R + G + B %d)" % (n, brightest))
+    if not checked:
+        faults.append("no frame was written while a status line showed")
+    return faults
+
+
+def morning_line_dark(log, path):
+    """The sample's morning line at the screen's foot does not outlive the
+    day: while the evening's status line shows over the fading scene (0.5
+    to 0.9 s after the fade began) no more than 2 pixels of its place show
+    its letters' light yellow (R above 190, G above 170, R - B above 50),
+    and once the fade has closed (1.1 to 1.7 s after it began) its place is
+    dark with the rest: no pixel above R + G + B 60. Failures."""
+    checked, faults = 0, []
+    for at in [i for i, l in enumerate(log) if EVENING_STARTS.match(l)]:
+        for low, high in ((0.5, 0.9), (1.1, 1.7)):
+            for n in frames_soon_after(log, at, int(low * RATE), int(high * RATE)):
+                if not os.path.exists(path(n)):
+                    continue
+                checked += 1
+                pixels = colour_frame(path(n))
+                x0, y0, x1, y1 = _box(pixels, MORNING_LINE)
+                line = pixels[y0:y1, x0:x1]
+                r, g, b = line[:, :, 0], line[:, :, 1], line[:, :, 2]
+                letters = int(numpy.count_nonzero((r > 190) & (g > 170) & (r - b > 50)))
+                brightest = int(line.sum(axis=2).max())
+                if high < 1 and letters > 2:
+                    faults.append("frame %d: the morning line is lit under the evening's status line (%d pixels "
+                                  "of its letters)" % (n, letters))
+                elif high > 1 and brightest > 60:
+                    faults.append("frame %d: the morning line is lit after the fade to night (R + G + B %d)" %
+                                  (n, brightest))
+    if not checked:
+        faults.append("no frame was written after an evening's fade")
+    return faults
+
+
+def notices_unlit(log, picture):
+    """In the first two frames written after the first morning's story
+    intro closes ("[DAY LOG] closed"), nobody has knocked: the notice
+    "Someone is knocking" is not drawn, not even faintly (its letters' rows
+    hold no more than 20 pixels 8 grey levels off their row's median).
+    Failures."""
+    closed = next((i for i, l in enumerate(log) if l == "[DAY LOG] closed"), None)
+    if closed is None:
+        return ["the log shows no story intro closing"]
+    frames = [n for i, n in written_frames(log) if i > closed][:2]
+    faults = []
+    for n in frames:
+        grey = picture(n)
+        if grey is None:
+            continue
+        height, width = grey.shape
+        sx, sy = width / 1280.0, height / 720.0
+        x, y, w, h = VISITOR_NOTICE
+        patch = grey[int(y * sy):int((y + h) * sy), int(x * sx):int((x + w) * sx)].astype(int)
+        off = int((numpy.abs(patch - numpy.median(patch, axis=1, keepdims=True)) > 8).sum())
+        if off > 20:
+            faults.append("frame %d: the notice \"Someone is knocking\" shows (%d pixels)" % (n, off))
+    if not frames:
+        faults.append("no frame was written after the story intro")
+    return faults
+
+
+def day_card_centred(log, path):
+    """The day card's "Day N" stands centred on its card (its letters'
+    middle within 8 units of the card's), under a banner that shows a
+    picture (its grey levels spread: standard deviation above 6), in every
+    frame that shows the card whole. Failures."""
+    faults, seen = [], 0
+    for _, n in written_frames(log):
+        if not os.path.exists(path(n)):
+            continue
+        pixels = colour_frame(path(n))
+        cx0, cy0, cx1, cy1 = _box(pixels, DAY_CARD)
+        bx0, by0, bx1, by1 = _box(pixels, DAY_BANNER)
+        # The card on the morning's black: nothing lit beside the card and
+        # its banner, the banner lit and the day's letters on the card.
+        rest = pixels.sum(axis=2)
+        rest[cy0:cy1, cx0:cx1] = 0
+        rest[by0:by1, bx0:bx1] = 0
+        _, ty0, _, ty1 = _box(pixels, (0, DAY_TEXT_ROWS[0], 0, DAY_TEXT_ROWS[1] - DAY_TEXT_ROWS[0]))
+        letters = numpy.nonzero((pixels[ty0:ty1, cx0:cx1, 0] > 150).any(axis=0))[0]
+        if rest.max() > 40 or pixels[by0:by1, bx0:bx1].mean() < 5 or not len(letters):
+            continue
+        seen += 1
+        width = pixels.shape[1]
+        middle = (cx0 + (letters[0] + letters[-1]) / 2.0) * 1280.0 / width
+        spread = float(pixels[by0:by1, bx0:bx1].mean(axis=2).std())
+        if abs(middle - 640) > 8:
+            faults.append("frame %d: \"Day N\" is centred at %.0f, its card at 640" % (n, middle))
+        if spread <= 6:
+            faults.append("frame %d: the day card's banner is an empty quad (spread %.1f)" % (n, spread))
+    if not seen:
+        faults.append("no frame shows the day card")
+    return faults
+
+
+def slots_inside(pixels, box):
+    """The item slots of a list drawn in `box` (design units) stay inside it:
+    none of their plates' pixels (SLOT_COLOUR, within 6 a channel) in the
+    30 units under its foot. The count of such pixels."""
+    x0, y0, x1, y1 = _box(pixels, box)
+    _, below0, _, below1 = _box(pixels, (0, box[1] + box[3] + 4, 0, 30))
+    under = pixels[below0:below1, x0 + 2:x1 - 2]
+    return int((numpy.abs(under - numpy.array(SLOT_COLOUR)).max(axis=2) <= 6).sum())

@@ -25,6 +25,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 
 WRITER = os.path.join(HERE, "..", "..", "Tools", "ContainerWriter", "container_writer.py")
 SEED = 0x5A3E
@@ -45,10 +47,9 @@ ROSE = "Scene script: the heater's smoke rises"
 def run_host(host, data, work, label):
     shots = os.path.join(work, "shots-" + label)
     os.makedirs(shots)
-    play = os.path.join(data, "..", "play", "HeaterSmoke.play")
-    command = [host, "--headless", "--data", data, "--documents", os.path.join(work, "documents-" + label),
-               "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario", "--play", play, "--uncapped",
-               "--screenshots", shots, "--every", "5"]
+    command = play_command(host, os.path.join(data, ".."), work, "HeaterSmoke.play",
+                           ["--screenshots", shots, "--every", "5"], data=data,
+                           documents=os.path.join(work, "documents-" + label))
     run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600,
                          env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0", ALSOFT_DRIVERS="null"))
     frames = sorted(glob.glob(os.path.join(shots, "frame-*.png")))
@@ -158,6 +159,8 @@ def main():
             played = list(pool.map(lambda run: run_host(host, run[1], work, run[0]), runs))
         for (label, _, smoke), (status, log, frames) in zip(runs, played):
             problems = check_run(label, status, log, frames, smoke)
+            if smoke:
+                problems += promise_problems("HeaterSmoke.play", log.splitlines())
             print("%s: %s" % (label, "; ".join(problems) if problems else "ok"))
             if problems:
                 failures.append(label)

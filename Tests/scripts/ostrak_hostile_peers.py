@@ -16,8 +16,9 @@ plays the hostile peers, one after another:
      (bounded); a real game joins again and leaves;
   4. a chat flood at close: a Python peer named with markup joins and sends
      chat lines with markup as fast as it can while the host is asked to
-     close (SIGTERM), which must end it with exit 0, the multiplayer
-     session's part of the close (after the engine's) within a second.
+     close (SIGTERM), which must end it with exit 0 within a second of the
+     signal (CLOSE_BOUND): the game's close, the engine's and the
+     multiplayer session's after it together, to the host's last line.
 
 The host's resident memory stays bounded, and the HTML log in the host's
 documents folder, read with the standard HTML parser, holds no element but
@@ -41,6 +42,14 @@ JOIN, ACCEPT, REFUSE, RELIABLE, ACK, DATA, BYE, CHALLENGE, PING = range(1, 10)
 BODY_CHAT = 1
 HOSTILE_NAME = "<img src=x onerror=alert(1)>"
 HOSTILE_TEXT = "<script>alert(1)</script>"
+# SIGTERM to the host's last line (written as main returns) during the chat
+# flood, as the close must take at most: the game's close, the engine's and
+# the multiplayer session's after it. What follows the last line is not the
+# host's: a sanitizer build's leak check and the kernel's release of its
+# memory, which take another 0.15 to 0.4 s and grow with the machine's load.
+# Measured in the sanitizer build on eight cores under a load of 12 to 33:
+# 0.24 to 0.50 s to the engine's close, 0.52 to 0.79 s to the exit.
+CLOSE_BOUND = 1.0
 
 
 def free_port():
@@ -299,10 +308,10 @@ def main():
             rss_end = rss_kib(host.pid)
             if rss_end - rss_start > 200 * 1024:
                 problems.append("the host grew by %d KiB among the hostile peers" % (rss_end - rss_start))
-            host.send_signal(signal.SIGTERM)
             asked = time.monotonic()
+            asked_wall = time.time()
+            host.send_signal(signal.SIGTERM)
             engine_closed = None
-            engine_closed_wall = None
             looked = 0.0
             while host.poll() is None and time.monotonic() - asked < 60:
                 for _ in range(50):
@@ -312,26 +321,22 @@ def main():
                     looked = time.monotonic()
                     if count(host_log, r"^BrenilEngine closed$"):
                         engine_closed = looked
-                        engine_closed_wall = time.time()
                 time.sleep(0.002)
             ended = time.monotonic()
             if host.poll() is None:
                 problems.append("the host did not close during a chat flood")
             else:
-                # The multiplayer session ends after the engine: that part,
-                # which a peer's flood once held up for half a minute, takes
-                # under a second, to the host's last line. (The engine's own
-                # close takes about a second in a release build, longer in a
-                # sanitizer build; and after the last line the kernel frees
-                # a sanitizer build's memory, which a loaded machine slows.)
-                if engine_closed is None:
-                    engine_closed = asked if not count(host_log, r"^BrenilEngine closed$") else ended
-                took = ended - engine_closed
-                if engine_closed_wall is not None:
-                    took = min(took, os.path.getmtime(host_log) - engine_closed_wall)
-                if took > 1.0:
-                    problems.append("the host took %.2f s from the engine's close to its last line during a chat "
-                                    "flood" % took)
+                # The whole close, from the signal to the host's last line
+                # (its log's last write): the multiplayer session's part
+                # after the engine's, which a peer's flood once held up for
+                # half a minute, among it.
+                took = os.path.getmtime(host_log) - asked_wall
+                closed = "%.2f s" % (engine_closed - asked) if engine_closed else "-"
+                print("SIGTERM to the host's last line during the chat flood: %.2f s (the engine closed after %s, "
+                      "the process ended after %.2f s)" % (took, closed, ended - asked))
+                if took > CLOSE_BOUND:
+                    problems.append("the host took %.2f s from SIGTERM to its last line during a chat flood (the "
+                                    "engine closed after %s)" % (took, closed))
                 if host.returncode != 0:
                     problems.append("host exit %d" % host.returncode)
         flood.close()

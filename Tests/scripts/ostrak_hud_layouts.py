@@ -2,7 +2,7 @@
 """Runs the game headless on the sample data with a phone and a tablet device
 model, each starting a new game, and reads the last frames with the
 independent PNG reader: the small HUD layout ("UI/Phones/HudUI") draws its
-clock's half disc where its recipe puts it on the phone, the large layout
+clock's dial (its rim) where its recipe puts it on the phone, the large layout
 ("UI/HudUI") its temperature icon on the tablet, and neither draws the
 other's quad, nor the white 64 x 64 quad that a container of the recipes
 with neither a colour nor the transparent flag draws (the HUD's parent sits
@@ -15,6 +15,7 @@ Usage: ostrak_hud_layouts.py <Ostrak> <work dir>
 Exit status 0 when every check holds.
 """
 import concurrent.futures
+import math
 import os
 import re
 import subprocess
@@ -41,12 +42,14 @@ def is_cyan(p):
     return p[1] > 2 * p[0] + 10 and p[2] > 2 * p[0] + 10
 
 
-def is_orange(p):
-    return p[0] > p[1] > p[2] and p[0] > 2 * p[2] + 20
-
-
 def is_white(p):
     return min(p[:3]) > 230
+
+
+def is_rim(p):
+    """The small clock's rim: a warm grey (dimmed, as the last frame shows
+    the story intro over the HUD)."""
+    return p[0] >= 10 and p[0] >= p[2] + 5 and p[1] >= p[2] + 3
 
 
 def main():
@@ -98,14 +101,20 @@ def main():
 
     phone_model, phone_origin = RUNS[0]
     tablet_model, tablet_origin = RUNS[1]
-    # The small clock's half disc: 40 x 80 at (1180, 80), anchored at its
-    # left middle, a quarter turned in the morning; its centre lies on the
-    # pivot's column.
-    disc = to_frame(phone_origin, 1180 + 20, 80 - 15)
+    # The small clock's dial: a disc of 80 round (1180, 80) with a light rim
+    # between 33 and 38 units from its centre; read at eight points on the
+    # rim, most of which show it (the drawn rim is two pixels wide).
+    rim = [to_frame(phone_origin, 1180 + 35.5 * math.cos(a * math.pi / 4), 80 + 35.5 * math.sin(a * math.pi / 4))
+           for a in range(8)]
     # The large layout's temperature icon: 48 x 48 at (960, 40).
     icon = to_frame(tablet_origin, 960 + 24, 40 + 24)
+    for model, expected in ((phone_model, True), (tablet_model, False)):
+        shown = sum(1 for point in rim if is_rim(pixel(shots[model], *point)))
+        if (shown >= 5) != expected:
+            print("%s: %d of the small clock's 8 rim points show its rim, expected %s" %
+                  (model, shown, "5 or more" if expected else "fewer"))
+            return 1
     checks = [
-        (phone_model, disc, is_orange, True), (tablet_model, disc, is_orange, False),
         (tablet_model, icon, is_cyan, True), (phone_model, icon, is_cyan, False),
         (phone_model, to_frame(phone_origin, 8, 8), is_white, False),
         (tablet_model, to_frame(tablet_origin, 8, 8), is_white, False),

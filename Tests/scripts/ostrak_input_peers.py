@@ -20,6 +20,11 @@ The window's run keeps to the game clock (a played run whose script only
 waits): the host hands the window's mouse events to the game one a frame, so
 xdotool's press, moves and release, sent at once, reach the game frames apart
 and the drag arrives as a drag however the machine schedules the window.
+A second window run is a player's: on the machine's clock (no play), where
+the X server hands the host every pending event at once; the same drag, sent
+at once, must arrive as one camera drag that moves the camera, not as a tap
+or a drag that left the camera where it was: the host lets the game run a
+frame between a press, the moves after it and the release.
 """
 import os
 import re
@@ -78,6 +83,63 @@ def check_gestures(lines, what):
             failures.append("%s: the drag did not move the camera: %s" % (what, drags[0]))
     if [o.split(" ordered to ")[1].split()[0] for o in orders] != ["walk", "run"]:
         failures.append("%s: wanted one walk order then one run order: %s" % (what, rest))
+    return failures
+
+
+def stop(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            process.kill()
+
+
+def wall_clock_drag(ostrak, sample, work, xvfb):
+    """A player's window on the machine's clock: the portrait selects, then
+    xdotool's press, moves and release, sent at once, make one camera drag
+    that moves the camera and no order. The problems found."""
+    log = os.path.join(work, "wall.log")
+    process = host(ostrak, sample, work, log, xvfb.env, "--seconds", "900")
+    failures = []
+    try:
+        window = xvfb.find_window("^Ostrak$", 300, process, log)
+        if not window:
+            return ["wall clock: no window: " + XvfbSession.why_no_window(process, log)]
+        xvfb.x("windowfocus", "--sync", window)
+        if not wait_for(lambda: (xvfb.x("mousemove", "--window", window, PORTRAIT[0], PORTRAIT[1], "click", 1) or
+                                 True) and wait_for(lambda: any(l.endswith(" selected") for l in game_lines(log)),
+                                                    1.5), 300):
+            return ["wall clock: the portrait never selected: %s" % game_lines(log)]
+        # The camera glides to the one selected: the drag comes once it has
+        # played on two of the main script's ticks.
+        def ticks():
+            return sum(line.startswith("Main script: tick ") for line in read(log).splitlines())
+        ticked = ticks()
+        if not wait_for(lambda: ticks() >= ticked + 2, 300):
+            return ["wall clock: the game did not play on after the selection"]
+        before = len(game_lines(log))
+        # One xdotool command: the press, the moves and the release reach the
+        # X server back to back, and the host finds them waiting at once.
+        drag = ["mousemove", "--window", window, 200, 200, "mousedown", 1]
+        for step in range(1, 6):
+            drag += ["mousemove", "--window", window, 200 + 24 * step, 200 - 4 * step]
+        xvfb.x(*(drag + ["mouseup", 1]))
+        if not wait_for(lambda: any(l.startswith("Camera dragged") or " ordered to " in l
+                                    for l in game_lines(log)[before:]), 120):
+            return ["wall clock: the drag made no line: %s" % game_lines(log)[before:]]
+        time.sleep(1.0)  # no late orders
+        gestures = [l for l in game_lines(log)[before:] if l.startswith("Camera dragged") or " ordered to " in l]
+        dragged = [DRAGGED.match(l) for l in gestures]
+        if len(gestures) != 1 or not dragged[0]:
+            failures.append("wall clock: the drag did not arrive as one camera drag: %s" % gestures)
+        else:
+            a, b, c, d = (float(v) for v in dragged[0].groups())
+            print("wall clock: %s" % gestures[0])
+            if abs(c - a) + abs(d - b) < 0.5:
+                failures.append("wall clock: the drag did not move the camera: %s" % gestures[0])
+    finally:
+        stop(process)
     return failures
 
 
@@ -216,12 +278,10 @@ def run(ostrak, sample, events_file, work, failures):
         except RuntimeError:
             pass
         finally:
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=120)
-                except subprocess.TimeoutExpired:
-                    process.kill()
+            stop(process)
+        try:
+            failures += wall_clock_drag(ostrak, sample, work, xvfb)
+        finally:
             xvfb.stop()
 
     return window_skipped

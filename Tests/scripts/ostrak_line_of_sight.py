@@ -25,6 +25,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 
 EXPECTED = "Line of sight onto Terminal: faces 1.20, box 1.00, beside clear"
 WALK = ["Walk map: a walker sets off from -3, -1 for 5, 3", "Walk map: the walker stops at 5.0, 3.0"]
@@ -34,9 +36,7 @@ def main():
     host, sample = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix="brenil_los_")
     atexit.register(shutil.rmtree, work, True)
-    command = [host, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "640x360", "--new-game", "SampleScenario", "--play",
-               os.path.join(sample, "play", "LineOfSight.play"), "--uncapped"]
+    command = play_command(host, sample, work, "LineOfSight.play")
     run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600,
                          env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0", ALSOFT_DRIVERS="null"))
     log = run.stdout.decode("utf-8", "replace")
@@ -47,7 +47,7 @@ def main():
     if lines != [EXPECTED]:
         print("expected once: %s\nfound: %r" % (EXPECTED, lines))
         return 1
-    faults = log_faults(log.splitlines())
+    faults = log_faults(log.splitlines()) + promise_problems("LineOfSight.play", log.splitlines())
     if faults:
         print("\n".join(faults))
         return 1

@@ -18,14 +18,14 @@ compiled main parameters cleared (found by reading the file with the key
 table of the independent writer ostrak_main_config_writer.py, which also
 gives the "Dark color") and the "common" container packed again.
 
-The run with the overlay starts at 640 x 360 (its frames of the day cost
-little to write) and is resized to the other run's 960 x 540 once at the
-location, so its room quads are released and
-submitted again with every entity's rendering resources before the frames
-are taken; it writes every second frame at the location and its log as
-"on.log" in WORK_DIR, which the noise rings' check (ostrak_noise_rings.py)
-reads. The run without the overlay needs only its last frame. Both play on
-the game clock, uncapped. The frames
+Both runs play the file with its header's options: they start at 640 x
+360 (the frames of the day cost little to write) and the play resizes the
+window to 960 x 540 once at the location, so the room quads are released
+and submitted again with every entity's rendering resources before the
+frames are taken. The run with the overlay writes every second frame and
+its log as "on.log" in WORK_DIR, which the noise rings' check
+(ostrak_noise_rings.py) reads. The run without the overlay needs only its
+last frame. Both play on the game clock, uncapped. The frames
 are read by the independent PNG reader png_reader.py. Where the
 scene lies on screen comes from the two arrivals the game logs (world x and
 screen point on the ground floor); a world unit is as many pixels upwards
@@ -49,16 +49,17 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import ostrak_main_config_writer as config  # noqa: E402
 import png_reader  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 
 WRITER = os.path.join(HERE, "..", "..", "Tools", "ContainerWriter", "container_writer.py")
 SEED = 0x5A3E
 SIZE = (960, 540)
 RAT_REACHED = re.compile(r"^Location rat: reached ([\d.]+) \(\d+\) at \(([-\d.]+), ([-\d.]+), ([-\d.]+)\)$")
-# The overlay's run starts smaller and comes to SIZE at the location: the
-# room quads, released with every entity's rendering resources around the
-# resolution change, must be drawn again.
-START_ON = (640, 360)
-NIGHT = "wait-for state ScavengeNight 1800\nwait 30\n"
+# The play starts smaller (its header's size) and comes to SIZE at the
+# location: the room quads, released with every entity's rendering
+# resources around the resolution change, must be drawn again.
+RESIZE = "\nresize %d %d\n" % SIZE
 ARRIVAL = re.compile(r"^Dweller \S+ arrived at \((\S+), (\S+)\), on screen at \((\S+), (\S+)\)")
 # Every channel within this of the dark colour counts as the dark colour;
 # the lit picture lies farther than FAR from it.
@@ -151,14 +152,16 @@ def overlay_off_data(sample, work):
     return packed, keys["Dark color"][1]
 
 
-def start(ostrak, data, work, name, play, size=SIZE, extra=()):
+def start(ostrak, sample, data, work, name, extra=()):
+    """Starts NoiseRings.play with its header's options on DATA."""
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
     env["HOME"] = os.path.join(work, name + "-home")
     os.makedirs(env["HOME"])
-    command = [ostrak, "--headless", "--device", "gles", "--size", "%dx%d" % size, "--data", data,
-               "--documents", os.path.join(work, name + "-documents"), "--new-game", "SampleScenario",
-               "--play", play, "--uncapped", "--frames", "30000", "--screenshot", os.path.join(work, name + ".png")] + list(extra)
+    shot = os.path.join(work, name + ".png")
+    command = play_command(ostrak, sample, work, "NoiseRings.play",
+                           ["--device", "gles", "--frames", "30000", "--screenshot", shot] + list(extra), data=data,
+                           documents=os.path.join(work, name + "-documents"))
     out = open(os.path.join(work, name + ".log"), "w")
     return subprocess.Popen(command, stdout=out, stderr=subprocess.STDOUT, env=env), out
 
@@ -182,9 +185,8 @@ def check_log(code, log, overlay):
     wanted = [r"^Main script: switching to scene SampleLocation",
               r"^Field of vision: %s dark room\(s\) of 5$" % state,
               r"^Ostrak shelter graph: \d+ walking nodes, 5 rooms, 3 levels$",
+              r"^Changing screen resolution to %dx%d$" % SIZE,
               r"the script .* played through"]
-    if overlay:
-        wanted.insert(3, r"^Changing screen resolution to %dx%d$" % SIZE)
     at = 0
     for pattern in wanted:
         while at < len(log) and not re.search(pattern, log[at]):
@@ -244,27 +246,24 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     with open(os.path.join(sample, "play", "NoiseRings.play")) as f:
-        night = f.read()
-    if NIGHT not in night:
-        print("NoiseRings.play does not wait for the night as this check expects")
-        return 1
-    play = os.path.join(work, "night.play")
-    with open(play, "w") as f:
-        f.write(night)
-    play_on = os.path.join(work, "night-resized.play")
-    with open(play_on, "w") as f:
-        f.write(night.replace(NIGHT, NIGHT + "resize %d %d\nwait 10\n" % SIZE))
+        if RESIZE not in f.read():
+            print("NoiseRings.play does not resize the window at the location as this check expects")
+            return 1
     off_data, dark = overlay_off_data(sample, work)
     dark = dark[:3]
 
     os.makedirs(os.path.join(work, "on-frames"))
-    runs = {"on": start(ostrak, os.path.join(sample, "packed"), work, "on", play_on, START_ON,
+    runs = {"on": start(ostrak, sample, os.path.join(sample, "packed"), work, "on",
                         ["--screenshots", os.path.join(work, "on-frames"), "--every", "2"]),
-            "off": start(ostrak, off_data, work, "off", play)}
+            "off": start(ostrak, sample, off_data, work, "off")}
     frames, mappings = {}, {}
     for name, run in runs.items():
         code, log = finish(run, work, name)
         arrivals = check_log(code, log, name == "on")
+        promised = promise_problems("NoiseRings.play", log) if name == "on" else []
+        if promised:
+            print("the on run: %s" % "; ".join(promised))
+            return 1
         if isinstance(arrivals, str) or code != 0:
             print("the %s run: %s" % (name, arrivals if isinstance(arrivals, str) else "exit %d" % code))
             return 1

@@ -5,8 +5,8 @@ checks: the lines a clean run of the sample never writes.
   find string: KEY");
 - a shown text that keeps its mark-up (the play probe's warning);
 - a failed assertion;
-- an animation a sample action names that its character lacks ("Couldn't
-  find animation ...");
+- an animation a sample action or container names that its mesh lacks
+  ("Couldn't find animation ...", "Animation ... not found in ...");
 - a script call of a function the script does not define ("... is not
   function but nil");
 - a component of a Lua class nobody registered ("Unknown LUA class ...");
@@ -31,7 +31,7 @@ FAULTS = [
     ("a missing string key", re.compile(r"Unable to find string: ")),
     ("a shown text keeping its mark-up", re.compile(r"a shown text keeps its mark-up")),
     ("an assertion", re.compile(r"Assertion failed|Assertion `.*' failed")),
-    ("a missing animation", re.compile(r"Couldn.t find animation")),
+    ("a missing animation", re.compile(r"Couldn.t find animation|Animation \S+ not found in ")),
     ("a script function missing", re.compile(r"is not function but nil")),
     ("an unknown Lua class", re.compile(r"Unknown LUA class")),
     ("a debugging line", re.compile(r"(^|\s)DBG:")),
@@ -51,11 +51,6 @@ _REPEAT_EXEMPT = re.compile(r"^(Loading |Resource loaded|Removing unused resourc
                             r"Begin composing vertex declaration\.\.\.$|\[\d+\] METAL_VERTEX_ATTRIBUTE_\w+$|"
                             r"Storing Entry date |GamerProfile - PROFILE_RPCTASK_SAVE$|Inject |[A-Za-z_]\w*$|"
                             r"[^A-Za-z]*$)")
-
-
-# The lines of an emptied container's opening animation, which the sample's
-# container body (a box) lacks: a run that empties a container exempts them.
-CONTAINER_OPENS = (r"^Couldn.t find animation open!$", r"^Animation open not found in Templates/Shelter/StationBody$")
 
 
 def log_faults(lines, exempt=()):

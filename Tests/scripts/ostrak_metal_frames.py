@@ -6,15 +6,18 @@ played runs of the main road wrote, one on each device.
     ostrak_metal_frames.py OSTRAK SAMPLE_DIR WORK_DIR
     ostrak_metal_frames.py --runs GLES_RUN METAL_RUN
 
-Each run is `--scene SampleShelter --play WAIT --screenshot` with a play file
-that waits 60 frames: on the game clock both devices draw the same frame of
-the same game. The frames, read by the independent PNG reader, agree within
-2 per colour channel on every pixel (PIXEL_LIMIT) but where the README says
-why they differ: the Metal device runs no outline pass, so the OpenGL ES
-frame's outlines (light added to the Metal frame's pixels, and the pixels
-beside them) are left out, as long as they stay outlines (OUTLINE_SHARE of
-the frame at most), and so are a few lone pixels on a shape's edge shaded a
-few levels apart (LONE_MOST, LONE_LIMIT). The Metal frame turned upside down does not pass (so a
+Each run is `--scene SampleShelter --play WAIT --screenshots DIR --every 60`
+with a play file that waits 60 frames: on the game clock both devices draw
+the same frame of the same game, and frame 60 is compared. The frames, read
+by the independent PNG reader, agree within 2 per colour channel on every
+pixel (PIXEL_LIMIT) but where the README says why they differ: the Metal
+device runs no outline pass, so the OpenGL ES frame's outlines (light added
+to the Metal frame's pixels, and the pixels beside them) are left out where
+the OpenGL ES outline pass drew (the screen tiles it drew over, which the
+host writes beside the frame as "frame-NNNNNN.outline-tiles"; nowhere when
+it drew none), as long as they stay outlines (OUTLINE_SHARE of the frame at
+most), and so are a few lone pixels on a shape's edge shaded a few levels
+apart (LONE_MOST, LONE_LIMIT). The Metal frame turned upside down does not pass (so a
 frame stored bottom row first would fail). The Metal run names the stand-in
 on its closing line with no validation error. The speaker's portrait above
 the intro's line, a textured UI picture, has pixels whose red and blue
@@ -48,6 +51,8 @@ import png_reader  # noqa: E402
 
 SIZE = (640, 360)
 PIXEL_LIMIT = 2
+# The outline pass draws over the marked ones of 40 x 24 screen tiles.
+TILE_COLUMNS, TILE_ROWS = 40, 24
 # The most of a frame the OpenGL ES device's outlines may cover.
 OUTLINE_SHARE = 0.01
 # Lone pixels on a shape's edge that the two devices' arithmetic shades a
@@ -76,21 +81,50 @@ LABEL_TEXT_COLOUR = (8.8, 28.6, 11.0)
 LABEL_PANEL_COLOUR = (2.1, 2.3, 2.1)
 
 
+# The frame compared: the 60th, which the play's wait ends on.
+COMPARED = 60
+
+
 def draw(ostrak, sample, work, device):
-    shot = os.path.join(work, device + ".png")
+    frames = os.path.join(work, "frames-" + device)
+    os.makedirs(frames)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
     play = os.path.join(work, "wait.play")
     with open(play, "w") as f:
-        f.write("wait 60\n")
+        f.write("wait %d\n" % COMPARED)
     command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(work, "documents-" + device), "--size", "%dx%d" % SIZE, "--scene", "SampleShelter",
-               "--play", play, "--uncapped", "--device", device, "--screenshot", shot]
+               "--play", play, "--uncapped", "--device", device, "--screenshots", frames, "--every", str(COMPARED)]
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
     log = done.stdout + done.stderr
     with open(os.path.join(work, device + ".log"), "w") as f:
         f.write(log)
-    return done.returncode, log.splitlines(), shot
+    return done.returncode, log.splitlines(), os.path.join(frames, "frame-%06d.png" % COMPARED)
+
+
+def outline_tiles(shot):
+    """The tiles the OpenGL ES outline pass drew over in the frame at SHOT
+    (24 rows of 40, the top row first), or None when it drew none."""
+    path = shot[:-len(".png")] + ".outline-tiles"
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        rows = [line.rstrip("\n") for line in f]
+    if len(rows) != TILE_ROWS or any(len(r) != TILE_COLUMNS or set(r) - set("#.") for r in rows):
+        raise ValueError("%s is not %d rows of %d tiles" % (path, TILE_ROWS, TILE_COLUMNS))
+    return rows
+
+
+def tile_pixels(tiles, height, width):
+    """The pixels (a boolean height x width array) of the marked tiles."""
+    within = numpy.zeros((height, width), dtype=bool)
+    for r, row in enumerate(tiles or ()):
+        for c, mark in enumerate(row):
+            if mark == "#":
+                within[r * height // TILE_ROWS:-(-(r + 1) * height // TILE_ROWS),
+                       c * width // TILE_COLUMNS:-(-(c + 1) * width // TILE_COLUMNS)] = True
+    return within
 
 
 # The speaker's portrait (frame and picture) in the 640 x 360 frame: columns
@@ -105,20 +139,24 @@ def pixels(path):
     return numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, 4)[:, :, :3].astype(int)
 
 
-def outlines_and_strays(gles, metal):
+def outlines_and_strays(gles, metal, tiles=None):
     """The pixels (boolean height x width arrays) of the OpenGL ES frame's
-    outlines, and those beyond PIXEL_LIMIT elsewhere. An outline adds light:
-    a pixel differing by more than the limit where no channel of the OpenGL
-    ES frame is darker (beyond the limit) is one, and so are the pixels
-    beside it (the outline's soft inner edge)."""
+    outlines, and those beyond PIXEL_LIMIT elsewhere. An outline lies where
+    the outline pass drew (TILES, as outline_tiles reads them; None: it drew
+    nowhere) and adds light: a pixel there differing by more than the limit
+    where no channel of the OpenGL ES frame is darker (beyond the limit) is
+    one, and so are the pixels beside it there (the outline's soft inner
+    edge)."""
     difference = gles - metal
+    within = tile_pixels(tiles, gles.shape[0], gles.shape[1])
     apart = (numpy.abs(difference) > PIXEL_LIMIT).any(axis=2)
-    outline = apart & (difference >= -PIXEL_LIMIT).all(axis=2)
+    outline = apart & (difference >= -PIXEL_LIMIT).all(axis=2) & within
     near = outline.copy()
     near[1:, :] |= outline[:-1, :]
     near[:-1, :] |= outline[1:, :]
     near[:, 1:] |= near[:, :-1].copy()
     near[:, :-1] |= near[:, 1:].copy()
+    near &= within
     strays = apart & ~near
     # A lone pixel, shaded a little apart, with no differing pixel around it.
     padded = numpy.pad(apart, 1)
@@ -130,12 +168,13 @@ def outlines_and_strays(gles, metal):
     return outline, strays
 
 
-def frame_faults(gles, metal):
+def frame_faults(gles, metal, tiles=None):
     """What differs between the two devices' frames beyond what the README
-    names, in a line each (none when they agree)."""
+    names, in a line each (none when they agree). TILES: where the OpenGL ES
+    outline pass drew (None: nowhere)."""
     if gles.shape != metal.shape:
         return ["the frames are %s and %s" % (gles.shape, metal.shape)]
-    outline, strays = outlines_and_strays(gles, metal)
+    outline, strays = outlines_and_strays(gles, metal, tiles)
     faults = []
     if strays.any():
         ys, xs = numpy.nonzero(strays)
@@ -186,9 +225,10 @@ def compare_runs(gles_run, metal_run):
     outlined = 0
     for name in frames[0]:
         gles, metal = (pixels(os.path.join(run, "frames", name)) for run in (gles_run, metal_run))
-        found = frame_faults(gles, metal)
+        tiles = outline_tiles(os.path.join(gles_run, "frames", name))
+        found = frame_faults(gles, metal, tiles)
         faults += ["%s: %s" % (name, fault) for fault in found]
-        outlined += bool(outlines_and_strays(gles, metal)[0].any())
+        outlined += bool(outlines_and_strays(gles, metal, tiles)[0].any())
     print("%d frames compared, %d of them with outlines on OpenGL ES alone" % (len(frames[0]), outlined))
     return faults
 
@@ -256,8 +296,10 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     frames = {}
+    shots = {}
     for device in ("gles", "metal"):
         code, log, shot = draw(ostrak, sample, work, device)
+        shots[device] = shot
         if code != 0 or not os.path.exists(shot):
             print("the %s run (exit %d) wrote no frame:\n%s" % (device, code, "\n".join(log[-30:])))
             return 1
@@ -280,14 +322,16 @@ def main():
     if faults:
         print("the speaker's portrait:\n" + "\n".join(faults))
         return 1
-    faults = frame_faults(frames["gles"], frames["metal"])
+    tiles = outline_tiles(shots["gles"])
+    faults = frame_faults(frames["gles"], frames["metal"], tiles)
     if faults:
         print("the Metal frame differs from the OpenGL ES frame:\n" + "\n".join(faults))
         return 1
-    if not frame_faults(frames["gles"], frames["metal"][::-1]):
+    if not frame_faults(frames["gles"], frames["metal"][::-1], tiles):
         print("the Metal frame turned upside down still passes: the comparison tells nothing")
         return 1
-    print("the frames agree within %d per pixel" % PIXEL_LIMIT)
+    print("the frames agree within %d per pixel (the outline pass drew over %d tiles)" %
+          (PIXEL_LIMIT, sum(row.count("#") for row in tiles or ())))
     return 0
 
 

@@ -18,7 +18,10 @@ screen column of a ring's centre comes from the two arrivals the game logs
 at the location (world x and screen point on the ground floor, as the
 field-of-vision check does); in the rows of the floor line around that column the ring's
 magenta pixels spread wider from one written frame to the next while it
-grows, and the frame written before the ring was made shows none there.
+grows, from the first frame written after the ring's line and over at least
+four written frames (the run is on the game clock: a ring lives the same
+frames in every run), and the frame written before the ring was made shows
+none there: every ring made where the frames cover it.
 """
 import os
 import re
@@ -110,17 +113,14 @@ def main():
                 rows = png_reader.read(os.path.join(frames, "frame-%06d.png" % n))[2]
                 return half_width(rows, centre, floor_y)
             widths = [reach(n) for n in after]
-            # The frame written with the ring's line may have been drawn just
-            # before the ring was.
-            if widths and widths[0] == 0:
-                widths = widths[1:]
             print("ring %s at column %d: %d before, then %s" % (ring.group(1), centre, reach(before[-1]), widths))
-            # Wider from each written frame to the next while it shows: at
-            # least two frames, as a busy machine draws fewer, longer frames
-            # over a ring's short life.
-            shown = widths[:next((k for k, w in enumerate(widths) if w == 0), len(widths))][:3]
-            if reach(before[-1]) == 0 and len(shown) >= 2 and all(a < b for a, b in zip(shown, shown[1:])):
+            # Wider from each written frame to the next while it shows.
+            shown = widths[:next((k for k, w in enumerate(widths) if w == 0), len(widths))]
+            if reach(before[-1]) == 0 and len(shown) >= 4 and all(a < b for a, b in zip(shown, shown[1:])):
                 grown.append(ring.group(1))
+            else:
+                failures.append("ring %s is not seen growing in the frames after it was made: %d before, then %s" %
+                                (ring.group(1), reach(before[-1]), widths))
         if not grown:
             failures.append("no ring was seen growing in the frames after it was made")
     print("%d ring(s), %d deleted, seen growing: %s" % (len(rings), len(deletions), grown))

@@ -14,8 +14,9 @@ network, read back by an HTTP recorder of our own on loopback.
    secret of the file.
 2. A setting that could redirect a request (a server naming a path) stops
    the host with exit 2 before anything starts, naming the setting only.
-3. Without a server: exit 0, no request logged, and the game plays the same
-   (the same script lines of the records, the same states reached).
+3. Without a server (a --config file that names none): exit 0, no request
+   logged, and the game plays the same (the same script lines of the
+   records, the same states reached).
 """
 import hashlib
 import concurrent.futures
@@ -31,6 +32,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 
 SUFFIX = "sample-suffix-16"
 KEY = "0123456789abcdef"
@@ -54,11 +57,10 @@ def start_recorder(work):
     return recorder, port, log_file
 
 
-def run(ostrak, sample, work, name, extra):
-    documents = os.path.join(work, "documents-" + name)
-    command = [ostrak, "--headless", "--device", "null", "--data", os.path.join(sample, "packed"),
-               "--documents", documents, "--new-game", "SampleScenario",
-               "--play", os.path.join(sample, "play", "Online.play"), "--uncapped", "--frames", "20000"] + extra
+def run(ostrak, sample, work, name, config):
+    """Plays Online.play with the settings file CONFIG (its header's FILE)."""
+    command = play_command(ostrak, sample, work, "Online.play", ["--device", "null", "--frames", "20000"],
+                           fill={"FILE": config}, documents=os.path.join(work, "documents-" + name))
     env = dict(os.environ, ALSOFT_DRIVERS="null")
     for variable in list(env):
         if variable.startswith("OSTRAK_"):
@@ -111,10 +113,14 @@ def main():
                     "AnalyticsServer = %s\nAnalyticsSuffix = %s\nPushServer = %s\nPushKey = %s\n"
                     "PushRegisterSuffix = %s\nPushRemoveSuffix = %s\nPushToken = %s\n"
                     % (server, SUFFIX, server, KEY, REGISTER, REMOVE, TOKEN))
-        # The run without servers plays beside the one with them.
+        # The run without servers (a file that names none) plays beside the
+        # one with them.
+        serverless = os.path.join(WORK, "serverless.config")
+        with open(serverless, "w") as f:
+            f.write("# no server: nothing is sent\n")
         with concurrent.futures.ThreadPoolExecutor(max_workers=1) as pool:
-            offline = pool.submit(run, ostrak, sample, WORK, "offline", [])
-            code, log = run(ostrak, sample, WORK, "online", ["--config", config])
+            offline = pool.submit(run, ostrak, sample, WORK, "offline", serverless)
+            code, log = run(ostrak, sample, WORK, "online", config)
             quiet_code, quiet = offline.result()
         if code != 0:
             problems.append("the run with servers ended with %d" % code)
@@ -156,12 +162,13 @@ def main():
         bad = os.path.join(WORK, "bad.config")
         with open(bad, "w") as f:
             f.write("PushServer = evil.example/steal?x=\n")
-        bad_code, bad_log = run(ostrak, sample, WORK, "bad-config", ["--config", bad])
+        bad_code, bad_log = run(ostrak, sample, WORK, "bad-config", bad)
         if bad_code != 2 or "PushServer" not in bad_log or "steal" in bad_log:
             problems.append("a refused setting: exit %d, %r" % (bad_code, bad_log[-300:]))
 
         if quiet_code != 0:
             problems.append("the run without servers ended with %d" % quiet_code)
+        problems += promise_problems("Online.play", log.splitlines())
         for name, text in (("with servers", log), ("without servers", quiet)):
             problems += ["the run %s: %s" % (name, fault) for fault in log_faults(text.splitlines())]
         for line in quiet.splitlines():

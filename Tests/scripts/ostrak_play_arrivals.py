@@ -30,6 +30,9 @@ frames.
 5. No run of pure black frames longer than a second besides the dark the
    game's flow holds (ostrak_frame_checks.long_black): the intro clip, the
    morning's dark and the day number follow one another.
+6. The flow's status lines lie on their plates, no speech bubble drawn
+   across them (status_line_on_plate); just after the first morning's
+   story intro no HUD notice shows (notices_unlit).
 """
 import glob
 import os
@@ -42,8 +45,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ostrak_frame_checks  # noqa: E402
 import ostrak_screenshot_text  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
 import png_reader  # noqa: E402
-from ostrak_play_run import stop_context  # noqa: E402
+from ostrak_play_run import play_command, stop_context  # noqa: E402
 
 SIZE = (640, 360)
 EVERY = 5
@@ -61,10 +65,7 @@ def run(ostrak, sample, work):
     env.setdefault("ALSOFT_DRIVERS", "null")
     shots = os.path.join(work, "shots")
     os.makedirs(shots)
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario",
-               "--play", os.path.join(sample, "play", "Arrivals.play"), "--uncapped", "--screenshots", shots, "--every",
-               str(EVERY)]
+    command = play_command(ostrak, sample, work, "Arrivals.play", ["--screenshots", shots, "--every", str(EVERY)])
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "arrivals.log"), "w") as f:
@@ -270,8 +271,7 @@ def check_cheer(log, shots, work):
         if found is None:
             return "no frame shows the %s's bubble with \"%s\" read by Tesseract" % (role, text)
     # Where the two bubbles stand is not compared: the partners may stand
-    # side by side, and on a busy machine the first line's bubble is still
-    # fading behind the second, so both read as one light box.
+    # side by side, and their bubbles then take the same place above them.
     return None
 
 
@@ -334,7 +334,7 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     code, log, shots = run(ostrak, sample, work)
-    problems = log_faults(log)
+    problems = log_faults(log) + promise_problems("Arrivals.play", log)
     if code != 0 or not any("Arrivals.play played through" in l for l in log):
         problems.append("exit %d, the script did not play through: %s" % (code, stop_context(log)))
     else:
@@ -365,6 +365,11 @@ def main():
         dark = ostrak_frame_checks.long_black(log, ostrak_frame_checks.FrameStore(shots), EVERY)
         if dark:
             problems.append("pure black frames for more than a second: from frame to frame %s" % dark)
+        # The status lines lie on their plates; nobody knocks at the first
+        # morning, so no notice shows.
+        problems += ostrak_frame_checks.status_line_on_plate(
+            log, lambda n: os.path.join(shots, "frame-%06d.png" % n))
+        problems += ostrak_frame_checks.notices_unlit(log, ostrak_frame_checks.FrameStore(shots))
         if any("Script error" in l for l in log):
             problems.append("script errors: %s" % [l for l in log if "Script error" in l][:5])
     if problems:

@@ -41,6 +41,8 @@ import numpy
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_panels import find, frames_between, region  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 
 SIZE = (640, 360)
 TAP = re.compile(r"^Inject Tap Begin ")
@@ -334,16 +336,14 @@ def main():
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario", "--play",
-               os.path.join(sample, "play", "Build.play"), "--uncapped", "--screenshots", shots, "--every", "5"]
+    command = play_command(ostrak, sample, work, "Build.play", ["--screenshots", shots, "--every", "5"])
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "play.log"), "w") as f:
         f.write(log)
     lines = [line.strip() for line in log.splitlines()]
     shot = lambda n: os.path.join(shots, "frame-%06d.png" % n)  # noqa: E731
-    problems = log_faults(lines)
+    problems = log_faults(lines) + promise_problems("Build.play", lines)
     if done.returncode != 0:
         problems.append("exit status %d" % done.returncode)
     problems += check_panel(lines, shot)

@@ -27,7 +27,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
-from ostrak_play_run import stop_context  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command, stop_context  # noqa: E402
 from ostrak_screenshot_text import read_text  # noqa: E402
 
 SIZE = (640, 360)
@@ -49,10 +50,7 @@ def run(ostrak, sample, work):
     env.setdefault("ALSOFT_DRIVERS", "null")
     shots = os.path.join(work, "shots")
     os.makedirs(shots)
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleChildScenario",
-               "--play", os.path.join(sample, "play", "ChildFollows.play"), "--screenshots", shots, "--every", "25",
-               "--uncapped"]
+    command = play_command(ostrak, sample, work, "ChildFollows.play", ["--screenshots", shots, "--every", "25"])
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "child_follows.log"), "w") as f:
@@ -169,7 +167,7 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     code, log, shots = run(ostrak, sample, work)
-    problems = log_faults(log)
+    problems = log_faults(log) + promise_problems("ChildFollows.play", log)
     if code != 0 or not any("ChildFollows.play played through" in l for l in log):
         problems.append("exit %d, the script did not play through: %s" % (code, stop_context(log)))
     else:

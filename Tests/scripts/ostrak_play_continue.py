@@ -34,7 +34,8 @@ continuing again. For each:
    each rule before that save) are the days the continued game keeps ("...,
    kept from the save"), not days drawn again.
 6. The continue run logs no "WARNING", "error" or Lua error (the video's
-   resync notice, which a loaded machine may cause, aside), nor any of the
+   resync notice among them: on the game clock its picture and sound keep
+   together), nor any of the
    faults every played check reads (ostrak_log_checks.py); the played runs
    are their own checks' to read.
 The continue runs play concurrently.
@@ -61,7 +62,7 @@ MORNING = "wait-for state Game 900\nwait-for state DayBegin 900\nwait 5\n"
 def faults(log):
     """Lines that report a fault: a warning, an error or a Lua error."""
     return [l for l in log if ("WARNING" in l or re.search(r"\berror\b", l, re.IGNORECASE) or
-                               re.search(r"\.lua:\d+:", l)) and not l.startswith("Video synchronization error")]
+                               re.search(r"\.lua:\d+:", l))]
 
 
 def disk_hash(documents):

@@ -16,7 +16,8 @@ one-day war's messenger is answered and his ceasefire accepted.
    among them. No "WARNING", "error" or Lua error anywhere in the log.
 2. The frames (every 5th; those written from the end's page on, read by the
    independent PNG reader of png_reader.py): the summary's first line (top
-   left) shows before its second (below it), each in a frame of its own;
+   left) shows before its second (below it) and its third (below that),
+   each in a frame of its own, and the end log opens after the third;
    the end log's first page, turned as the log gives it, reads the first
    day's title and text from the sample's string table (Tesseract), and
    shows its picture (the sample photo's teal tile) beside them. The log
@@ -47,6 +48,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 from ostrak_play_main_road import in_order  # noqa: E402
 from ostrak_frame_checks import FrameStore, frames_after, long_black, markup_read, whole_shelter  # noqa: E402
 
@@ -135,10 +138,9 @@ def first_page_read(log, frames, work):
     read = ""
     env = dict(os.environ, OMP_THREAD_LIMIT="1")
     scratch = os.path.join(work, "endlog3x.png")
-    # Frames lag the log on a loaded machine: the page may settle only in
-    # the frames written just after the fates' line.
-    after = [int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written", l) for l in log[fates:]) if m][:2]
-    for number in reversed(written[-6:] + after):
+    # On the game clock the frames written while the page is up are the
+    # page's: the last six of them are read.
+    for number in reversed(written[-6:]):
         shot = os.path.join(frames, "frame-%06d.png" % number)
         if not os.path.exists(shot):
             continue
@@ -150,13 +152,12 @@ def first_page_read(log, frames, work):
             print("end log's first page read in frame %d: %s" % (number, read))
             # The photo fades in with the page, and the photo filter's wash
             # comes and goes over it: the one that reads may show the photo
-            # dim or washed, so every frame of the first page is looked at,
-            # and the two written after the fates' line.
-            shots = [os.path.join(frames, "frame-%06d.png" % n) for n in written + after]
+            # dim or washed, so every frame of the first page is looked at.
+            shots = [os.path.join(frames, "frame-%06d.png" % n) for n in written]
             photo = max(photo_pixels(png_reader.read(s)) for s in shots if os.path.exists(s))
             if photo < 150:
                 return "the end log's first page shows no picture in frames %s (%d photo pixels at most)" % (
-                    written + after, photo)
+                    written, photo)
             return None
     return "the end log's first page does not read %s; Tesseract read: %s" % (wanted, read)
 
@@ -211,14 +212,12 @@ def main():
     frames = os.path.join(work, "frames")
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "640x360", "--new-game", "SampleLastDay", "--play",
-               os.path.join(sample, "play", "Ending.play"), "--uncapped", "--screenshots", frames, "--every", "5"]
+    command = play_command(ostrak, sample, work, "Ending.play", ["--screenshots", frames, "--every", "5"])
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
     log = (done.stdout + done.stderr).splitlines()
     with open(os.path.join(work, "play.log"), "w") as f:
         f.write("\n".join(log))
-    problems = log_faults(log)
+    problems = log_faults(log) + promise_problems("Ending.play", log)
     if done.returncode != 0:
         problems.append("exit %d: %s" % (done.returncode, [l for l in log if "stopped at" in l]))
     missing = in_order(log, [
@@ -240,11 +239,11 @@ def main():
     ])
     if missing:
         problems.append("log: " + missing)
-    # A fault reported anywhere in the run. The video's resync notice says
-    # that the clip's sound fell behind its picture, which a loaded machine
-    # may cause; it is not counted.
+    # A fault reported anywhere in the run. The video's resync notice ("Video
+    # synchronization error") is one: on the game clock the clip's picture
+    # and its sound are decoded and played in lockstep, whatever the machine.
     faults = [l for l in log if ("WARNING" in l or re.search(r"\berror\b", l, re.IGNORECASE) or
-                                 re.search(r"\.lua:\d+:", l)) and not l.startswith("Video synchronization error")]
+                                 re.search(r"\.lua:\d+:", l))]
     if faults:
         problems.append("the run reports faults: %s" % faults[:5])
     # Every dweller of the shelter has a fate in the end log, with its text.
@@ -266,24 +265,34 @@ def main():
 
     # The summary's lines, in turn: the first at the top left, the second
     # below it.
-    # The frames written from the end's page on (a loaded machine draws few
-    # frames a second, so every 5th is written).
+    # The frames written from the end's page on (every 5th frame of the
+    # game clock is written: each summary line stays up for many of them).
     page = next((i for i, l in enumerate(log) if l.startswith("TheEnd: page")), len(log))
     written = {int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written", l) for l in log[page:]) if m}
     shots = [p for p in sorted(glob.glob(os.path.join(frames, "frame-*.png")))
-             if int(re.search(r"frame-(\d+)\.png$", p).group(1)) in written][:60]
-    first = second = None
+             if int(re.search(r"frame-(\d+)\.png$", p).group(1)) in written][:90]
+    first = second = third = None
     for i, path in enumerate(shots):
         image = png_reader.read(path)
-        if brightest(image, 0, 640, 200, 360) > 60:
+        if brightest(image, 0, 640, 230, 360) > 60:
             continue  # the shelter or the end log's button, not the summary alone
         if first is None and brightest(image, 100, 400, 108, 135) > 250 and brightest(image, 100, 400, 150, 185) < 60:
             first = i
         if first is not None and second is None and i > first and brightest(image, 100, 400, 150, 185) > 250:
             second = i
-    print("summary lines first seen in frames %s and %s of %d" % (first, second, len(shots)))
-    if first is None or second is None:
-        problems.append("the summary's lines do not show in turn")
+        # The third line, below the second (its letters' rows).
+        if second is not None and third is None and i > second and brightest(image, 100, 400, 196, 222) > 250:
+            third = i
+    print("summary lines first seen in frames %s, %s and %s of %d" % (first, second, third, len(shots)))
+    if first is None or second is None or third is None:
+        problems.append("the summary's three lines do not show in turn")
+    else:
+        # The end log opens once the third line has shown and gone.
+        opened = next((i for i, l in enumerate(log) if l.startswith("TheEnd: the end log opens")), None)
+        shown = int(re.search(r"frame-(\d+)\.png$", shots[third]).group(1))
+        if opened is None or not any(int(m.group(1)) > shown for m in
+                                     (re.match(r"^Ostrak: frame (\d+) written", l) for l in log[:opened]) if m):
+            problems.append("the end log opened before the summary's third line showed (frame %d)" % shown)
 
     # The end log's first page, the first day's, scrolled into view before
     # the first OK: read from the last frames written before the fates, each

@@ -32,6 +32,7 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
 from ostrak_play_run import play, stop_context  # noqa: E402
 import png_reader  # noqa: E402
 
@@ -128,9 +129,9 @@ def frame_at(lines, at, after):
 def main():
     ostrak, sample, work = sys.argv[1:4]
     frames = os.path.join(work, "frames")
-    returncode, lines = play(ostrak, sample, work, "SampleScenario", "GamepadOrder.play",
-                             options=["--gamepad", "only", "--screenshots", frames, "--every", "5"])
-    problems = log_faults(lines)
+    returncode, lines = play(ostrak, sample, work, "GamepadOrder.play",
+                             options=["--screenshots", frames, "--every", "5"])
+    problems = log_faults(lines) + promise_problems("GamepadOrder.play", lines)
     if returncode != 0:
         problems.append("exit status %d: %s" % (returncode, stop_context(lines)))
     if "Host: a game controller is held (gamepad input only)" not in lines:

@@ -19,6 +19,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_run import play  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
 
 NEED = "Dweller needs: a hungry dweller goes to eat"
 SITS = re.compile(r"Main script: (\S+) sits down to eat at the Storage$")
@@ -28,8 +29,8 @@ ORDER = re.compile(r"Dweller \S+ ordered to ")
 
 def main():
     ostrak, sample, work = sys.argv[1:4]
-    returncode, lines = play(ostrak, sample, work, "SampleLeanTimes", "IdleNeeds.play", timeout=600)
-    problems = log_faults(lines)
+    returncode, lines = play(ostrak, sample, work, "IdleNeeds.play", timeout=600)
+    problems = log_faults(lines) + promise_problems("IdleNeeds.play", lines)
     if returncode != 0:
         problems.append("exit status %d" % returncode)
     if not any(line.endswith("Game start: new game SampleLeanTimes") for line in lines):

@@ -9,7 +9,8 @@ read by the independent PNG reader.
    portrait image turned into the landscape view), no --skip-intro, a frame
    every 6 of the launch's view (60 a second) and of the game's:
    - the log shows the modes in order: image, video ("Start.mp4", then
-     "Start01.mp4"), active; then the game's frames;
+     "Start01.mp4"), active; rendering switched off in the game's first
+     start phase and on in its second; then the game's frames;
    - the launch frames show the splash held at full opacity for a second,
      then fading (the emblem's colour at the centre falls with the logged
      alpha, in steps of 0.02), then the video
@@ -19,9 +20,10 @@ read by the independent PNG reader.
      lies across the landscape view.
    The written launch runs on the clock of its views (a sixtieth of a second
    each), so every view of it is there to be written.
-2. With taps at 0.5 s and 1.4 s into the launch: the first ends the splash
-   at its next tick (1 s: no fading frame), the intro video starts, and the
-   second skips "Start.mp4"; "Start01.mp4" then plays to its end.
+2. With taps at 0.5 s and 1.4 s into the launch: the first takes the splash
+   away and its next tick (1 s) ends the image mode: no fading frame, black
+   until then, then the intro video; the second skips "Start.mp4";
+   "Start01.mp4" then plays to its end.
 """
 import os
 import re
@@ -83,7 +85,8 @@ def main():
         problems.append("the launch run ended with %d" % code)
     missing = in_order(lines, [r"^Launch: splash image mode$", r"^Launch: intro video Start\.mp4 plays$",
                                r"^Launch: intro video mode$", r"^Launch: intro video Start01\.mp4 plays$",
-                               r"^Launch: active mode$", r"^Ostrak: frame \d+ written$"])
+                               r"^Launch: active mode$", r"^Start phase 1: rendering disabled$",
+                               r"^Start phase 2: rendering enabled$", r"^Ostrak: frame \d+ written$"])
     if missing:
         problems.append("launch: " + missing)
     shown = [(int(m.group(1)), m.group(2), float(m.group(3))) for m in map(LAUNCH_FRAME.search, lines) if m]
@@ -146,6 +149,12 @@ def main():
     tapped = [(int(m.group(1)), m.group(2), float(m.group(3))) for m in map(LAUNCH_FRAME.search, lines) if m]
     if any(kind == "image" and a < 1.0 for _, kind, a in tapped):
         problems.append("the tapped splash still fades: %s" % tapped)
+    # The tap (view 30) takes the image away at once; the splash's next
+    # tick, at the end of its held second (view 60), ends the image mode:
+    # black between, the video from the next view on.
+    gap = [(n, kind) for n, kind, _ in tapped if 30 < n <= 66]
+    if [kind for n, kind in gap] != ["black" if n <= 60 else "video" for n, _ in gap] or not gap:
+        problems.append("after the tap the launch shows %s, black to view 60 and the video then expected" % gap)
     if any(l.startswith("Launch: intro video Start01.mp4 skipped") for l in lines):
         problems.append("one tap skipped two videos")
 

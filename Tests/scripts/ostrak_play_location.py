@@ -113,7 +113,9 @@ furniture's search button, each in a frame written while it is offered
 
 Checked, of the weapon menu: the first weapon's button drawn whole at its
 place along the screen's bottom in every frame that shows it, none cut by
-the screen's edge or covered by the information box (weapon_buttons).
+the screen's edge or covered by the information box (weapon_buttons), and
+its icon, the bare hands' tile of the sample's weapon sheet, shows a fist
+(fists_icon).
 """
 import os
 import re
@@ -126,7 +128,9 @@ import numpy
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import ostrak_frame_checks  # noqa: E402
-from ostrak_log_checks import CONTAINER_OPENS, log_faults  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 import ostrak_play_main_road  # noqa: E402
 import png_reader  # noqa: E402
 
@@ -536,7 +540,7 @@ def weapon_buttons(frames):
     ox0, oy0, ox1, oy1 = box(OLD_WEAPON_PLACE)
     shown, cut = [], []
     for name in sorted(os.listdir(frames)):
-        if not name.startswith("frame-"):
+        if not (name.startswith("frame-") and name.endswith(".png")):
             continue
         pixels = ostrak_frame_checks.colour_frame(os.path.join(frames, name))
         red = (pixels[:, :, 0] > 240) & (pixels[:, :, 1] < 16) & (pixels[:, :, 2] < 16)
@@ -559,6 +563,45 @@ def weapon_buttons(frames):
         return "the first weapon's button is cut or covered (frame, top rows' share, button's share): %s" % cut[:5]
     if len(shown) < 3:
         return "only %d frame(s) show the first weapon's button" % len(shown)
+    return None
+
+
+# The bare hands' icon on the first weapon button (x, y, width, height of
+# the 1280 x 720 layout) and the fist's skin colour on the sample's sheet.
+FISTS_ICON = (134 - 110 + 4, 684 - 32 + 4, 56, 56)
+SKIN = (226, 172, 130)
+
+
+def fists_icon(frames):
+    """In the frames that show the first weapon's button ("Fists"), its icon
+    shows the fist of the sample's weapon sheet: at least a tenth of it in
+    the fist's skin colour (within 16 a channel), and not a blank quad (no
+    more than a quarter of it near white)."""
+    sx, sy = SIZE[0] / 1280.0, SIZE[1] / 720.0
+    x, y, w, h = FISTS_ICON
+    x0, y0, x1, y1 = int(round(x * sx)), int(round(y * sy)), int(round((x + w) * sx)), int(round((y + h) * sy))
+    shown, blank = 0, []
+    for name in sorted(os.listdir(frames)):
+        if not (name.startswith("frame-") and name.endswith(".png")):
+            continue
+        pixels = ostrak_frame_checks.colour_frame(os.path.join(frames, name))
+        quad = ((pixels[:, :, 0] > 240) & (pixels[:, :, 1] < 16) & (pixels[:, :, 2] < 16)) | \
+               ((pixels[:, :, 1] > 240) & (pixels[:, :, 0] < 16) & (pixels[:, :, 2] < 16))
+        if quad.mean() > 0.05:
+            continue  # a full-screen picture: the intro clip's colour bars
+        button = quad[y0 - int(4 * sy):y1 + int(4 * sy), x0 - int(4 * sx):x1 + int(164 * sx)]
+        if button.mean() < 0.3:
+            continue  # no weapon menu open
+        shown += 1
+        icon = pixels[y0:y1, x0:x1]
+        skin = numpy.mean(numpy.abs(icon - numpy.array(SKIN)).max(axis=2) <= 16)
+        white = numpy.mean(icon.min(axis=2) > 245)
+        if skin < 0.1 or white > 0.25:
+            blank.append((name, round(float(skin), 2), round(float(white), 2)))
+    if not shown:
+        return "no frame shows the first weapon's button"
+    if blank:
+        return "the bare hands' icon shows no fist (frame, skin share, white share): %s" % blank[:5]
     return None
 
 
@@ -776,11 +819,9 @@ def main():
     env.setdefault("ALSOFT_DRIVERS", "null")
     env["HOME"] = os.path.join(work, "home")
     shot = os.path.join(work, "last.png")
-    command = [ostrak, "--headless", "--device", "gles", "--size", "%dx%d" % SIZE,
-               "--data", os.path.join(sample, "packed"), "--documents", os.path.join(work, "documents"),
-               "--new-game", "SampleScenario", "--play", os.path.join(sample, "play", "Location.play"),
-               "--uncapped", "--frames", "20000", "--screenshot", shot, "--screenshots", os.path.join(work, "frames"),
-               "--every", "30", "--show-walk-map"]
+    command = play_command(ostrak, sample, work, "Location.play",
+                           ["--device", "gles", "--frames", "20000", "--screenshot", shot, "--screenshots",
+                            os.path.join(work, "frames"), "--every", "30"])
     with open(os.path.join(work, "play.log"), "w") as out:
         code = subprocess.run(command, stdout=out, stderr=subprocess.STDOUT, env=env, timeout=600).returncode
     with open(os.path.join(work, "play.log"), errors="replace") as f:
@@ -808,6 +849,7 @@ def main():
                   lambda: east_stairs(log, os.path.join(work, "frames")),
                   lambda: east_stairwell(log, os.path.join(work, "frames")),
                   lambda: weapon_buttons(os.path.join(work, "frames")),
+                  lambda: fists_icon(os.path.join(work, "frames")),
                   lambda: distinct_action_icons(log, os.path.join(work, "frames")),
                   lambda: theft(log)):
         problem = check()
@@ -882,10 +924,7 @@ def main():
         print("%s; %s" % (hud, where))
         return 1
     first_day = CLIP_DONE if any(CLIP_DONE.match(l) for l in log) else SHELTER_STARTS
-    # The sample's containers have a box for a body, without the opening
-    # animation a container that was emptied plays: a gap of the sample's
-    # meshes, not of the run.
-    faults = log_faults(log, exempt=CONTAINER_OPENS)
+    faults = log_faults(log) + promise_problems("Location.play", log)
     faults += ostrak_frame_checks.whole_shelter(log, store, first_day)
     faults += ostrak_frame_checks.whole_shelter(log, store, LOCATION_STARTS, ostrak_frame_checks.faded_in, sides=False)
     texts = ostrak_frame_checks.frames_after(log, [FURNITURE[-1].pattern, COMBAT.pattern], later=1)

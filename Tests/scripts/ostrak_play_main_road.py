@@ -72,23 +72,30 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ostrak_frame_checks  # noqa: E402
-from ostrak_log_checks import CONTAINER_OPENS, log_faults  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
 import ostrak_screenshot_text  # noqa: E402
 import png_reader  # noqa: E402
-from ostrak_play_run import stop_context, two_cores  # noqa: E402
+from ostrak_play_run import play_command, stop_context, two_cores  # noqa: E402
 
 SIZE = (640, 360)
 
 
-def run(ostrak, sample, work, arguments, name, sound=None, cores=None):
+def run(ostrak, sample, work, arguments, name, sound=None, cores=None, play_name=None):
+    """Runs the host with ARGUMENTS; with PLAY_NAME it plays that shipped
+    file with its header's options and ARGUMENTS only say how the run is
+    watched and kept."""
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE] + arguments
+    if play_name:
+        command = play_command(ostrak, sample, work, play_name, arguments)
+    else:
+        command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
+                   os.path.join(work, "documents"), "--size", "%dx%d" % SIZE] + arguments
+        if "--play" in arguments:
+            command.append("--uncapped")
     if cores:
         command = ["taskset", "-c", cores] + command
-    if "--play" in arguments:
-        command.append("--uncapped")
     if sound:
         # The run's sound, as heard, into `sound`.
         command += ["--record-audio", sound]
@@ -252,10 +259,10 @@ def shelter_description_on_screen(log, shots, work):
     wanted = [words(titles[-1])] + [words(t) for part in body.split("|") for t in part.split(".") if words(t)]
     written = [int(m.group(1)) for m in (FRAME.match(l) for l in log[at[-1]:]) if m]
     ocr = ""
-    # A loaded machine's Metal stand-in writes its frames further behind the
-    # game: a few more frames are read before the description counts as
-    # missing.
-    for frame in written[2:10]:
+    # On the game clock the frame written next after the line shows the open
+    # inventory on either device (the Metal stand-in's written frames keep
+    # in step with the game's presents).
+    for frame in written[:1]:
         shot = os.path.join(shots, "frame-%06d.png" % frame)
         if os.path.exists(shot):
             # The inventory's box below its hint, in the 640 x 360 frame.
@@ -316,11 +323,9 @@ def main():
     failures = []
 
     # 1. The main road.
-    play = os.path.join(sample, "play", "MainRoad.play")
     sound = os.path.join(work, "play.wav")
-    code, log = run(ostrak, sample, work, ["--new-game", "SampleScenario", "--play", play, "--device", device,
-                                           "--screenshots", shots, "--every", str(EVERY)], "play", sound,
-                    cores=two_cores())
+    code, log = run(ostrak, sample, work, ["--device", device, "--screenshots", shots, "--every", str(EVERY)], "play",
+                    sound, cores=two_cores(), play_name="MainRoad.play")
     if device == "metal":
         closing = [l for l in log if l.startswith("Ostrak: ") and " frames in " in l]
         if not closing or "on the Metal stand-in (0 validation errors) device" not in closing[-1]:
@@ -383,6 +388,7 @@ def main():
         print("the play run (exit %d): %s\n%s" % (code, problem, stop_context(log)))
         return 1
     play_log = log
+    failures += promise_problems("MainRoad.play", log)
     problem = crate_taken_unit_then_rest(log)
     if problem:
         failures.append(problem)
@@ -585,13 +591,11 @@ def main():
                 return region(p, 0.27, 0.845, 0.73, 0.895)
             # The line's light letters come onto the message line. The frame
             # before may show the shelter or the story intro's dark overlay
-            # still fading there; the frames written next may still be ones
-            # drawn before the line came (the render thread runs a frame
-            # behind, and on a loaded machine the written frames lag
-            # further): the next three frames are looked at.
+            # still fading there; on the game clock the frame written next
+            # shows the line.
             def letters(n):
                 return int((message(by_number[n]) > 110).sum())
-            appeared = max(letters(n) for n in shown_after[:3] if n in by_number) - letters(shown_before[-1])
+            appeared = letters(shown_after[0]) - letters(shown_before[-1])
             if appeared < 100:
                 failures.append("the HUD's message line did not show the first line (frames %d, %d: %d more light "
                                 "pixels)" % (shown_before[-1], shown_after[0], appeared))
@@ -642,6 +646,13 @@ def main():
     failures += homecoming_view(play_log, numbers, frames)
     failures += intro_clip(play_log, numbers, frames, sound, device)
     failures += crafting_move_clear(play_log, frames, numbers)
+    failures += panels_hold_their_slots(play_log, frames, numbers)
+    failures += day_log_rows_whole(play_log, shots)
+
+    def frame_path(n):
+        return frames[numbers.index(n)] if n in numbers else ""
+    failures += ostrak_frame_checks.day_card_centred(play_log, frame_path)
+    failures += ostrak_frame_checks.notices_unlit(play_log, ostrak_frame_checks.FrameStore(shots))
     if failures:
         print("\n".join(failures))
         return 1
@@ -678,6 +689,81 @@ def crafting_move_clear(play_log, frames, numbers):
     return []
 
 
+# The crafting panel's box and the stock's list (x, y, width, height of the
+# 1280 x 720 layout), and the colour their dark ground is drawn in.
+CRAFTING_PANEL = (260, 130, 760, 460)
+STOCK_LIST = (24, 150, 240, 500)
+PANEL_GROUND = (1, 1, 3)
+
+
+def panels_hold_their_slots(play_log, frames, numbers):
+    """In the frames that show the crafting panel (while it is open) or the
+    shelter's stock (written after its description was logged), the item
+    slots stay inside the panel's box or the list's: no slot's plate under
+    its foot (ostrak_frame_checks.slots_inside)."""
+    opened = [i for i, l in enumerate(play_log)
+              if re.match(r"^(Workbench opens the crafting panel for |Shelter description title: )", l)]
+    written = ostrak_frame_checks.written_frames(play_log)
+    chosen = set()
+    for at in opened:
+        chosen.update([n for i, n in written if i > at and n in numbers][:40])
+    seen, out = {}, []
+    for n in sorted(chosen):
+        path = frames[numbers.index(n)]
+        pixels = ostrak_frame_checks.colour_frame(path)
+        for name, box in (("crafting panel", CRAFTING_PANEL), ("stock's list", STOCK_LIST)):
+            height, width, _ = pixels.shape
+            x, y, w, h = box
+            inside = pixels[int(y * height / 720.0):int((y + h) * height / 720.0),
+                            int(x * width / 1280.0):int((x + w) * width / 1280.0)]
+            if numpy.mean(numpy.abs(inside - numpy.array(PANEL_GROUND)).max(axis=2) <= 4) < 0.4:
+                continue
+            seen[name] = seen.get(name, 0) + 1
+            below = ostrak_frame_checks.slots_inside(pixels, box)
+            if below > 10:
+                out.append("%s: the %s's slots run %d pixels below its box" % (os.path.basename(path), name, below))
+    missing = [name for name in ("crafting panel", "stock's list") if not seen.get(name)]
+    return out[:4] + ["no frame shows the %s" % name for name in missing]
+
+
+# The events log's dwellers' rows: the column through their portraits'
+# middle (x of the 1280 x 720 layout), the rows within which the list lies,
+# and a portrait's height.
+PORTRAIT_COLUMN = 191
+LOG_LIST_ROWS = (80, 640)
+PORTRAIT_HEIGHT = 68
+
+
+def day_log_rows_whole(log, shots):
+    """The second morning's events log shows every dweller's row whole in
+    its list: down the column through their portraits' middle, as many
+    runs of a whole portrait's height (lit pixels, R + G + B above 60) as
+    the log wrote dwellers' lines."""
+    path = day_log_frame(log, shots)
+    closed = next((i for i, l in enumerate(log) if l == "[EVENTS LOG] closed"), None)
+    if not path or closed is None:
+        return ["no frame of the events log's blocks"]
+    begun = max(i for i, l in enumerate(log[:closed]) if l.startswith("[EVENTS LOG] day "))
+    rows = sum(1 for l in log[begun:closed] if l.startswith("[EVENTS LOG] character: "))
+    pixels = ostrak_frame_checks.colour_frame(path)
+    height, width, _ = pixels.shape
+    sy = height / 720.0
+    top, bottom = (int(v * sy) for v in LOG_LIST_ROWS)
+    lit = pixels[top:bottom, int(PORTRAIT_COLUMN * width / 1280.0)].sum(axis=1) > 60
+    runs, length = [], 0
+    for on in list(lit) + [False]:
+        if on:
+            length += 1
+        elif length:
+            runs.append(length)
+            length = 0
+    whole = sum(1 for r in runs if abs(r - PORTRAIT_HEIGHT * sy) <= 4 * sy + 1)
+    if rows == 0 or whole != rows:
+        return ["the events log (%s) shows %d whole portraits of the %d dwellers' rows it wrote (runs %s)" %
+                (os.path.basename(path), whole, rows, runs)]
+    return []
+
+
 # What a new player saw wrong on the road: the trader's goods called
 # missing, warnings and errors in the log, the return screen's unfilled,
 # off-centre line, a morning's view that cuts the shelter off, HUD buttons
@@ -693,20 +779,17 @@ FAULT_LINE = re.compile(r"WARNING|LUA_ERROR|\berror\b|^Out of metal buffers!", r
 # A "!!!" line is the engine's complaint of something the data lacks (a
 # sound entry played that the sound table never defines). Three "!!!"
 # notices are not faults: OpenAL Soft here has no static-buffer extension,
-# the device's close, and a creation queue a loaded machine keeps busy.
+# the device's close, and a full creation queue: the resource loader fills
+# it at the machine's pace on the game clock too (the loader is not in
+# lockstep within a frame; its lines follow the machine), and a load waits
+# for the render thread to take a job.
 BANG_LINE = re.compile(r"!!!")
 ENGINE_NOTICE = re.compile(r"^(No alBufferDataStatic extension\. |_CloseDX All done!!!$|"
                            r"Resource creation queue is causing delay!!!$)")
 
 
-# The video's notice that its picture fell behind its sound and caught up:
-# a loaded machine's late frames bring it.
-RESYNC_LINE = re.compile(r"^Video synchronization error\. Resyncing\.\.\.$")
-
-
 def fault_lines(log):
-    return [l for l in log if (FAULT_LINE.search(l) or (BANG_LINE.search(l) and not ENGINE_NOTICE.match(l))) and
-            not RESYNC_LINE.match(l)]
+    return [l for l in log if FAULT_LINE.search(l) or (BANG_LINE.search(l) and not ENGINE_NOTICE.match(l))]
 
 
 def crate_taken_unit_then_rest(log):
@@ -772,7 +855,7 @@ def day_log_frame(log, shots):
 
 # The diary panel of the events log on a 640x360 frame: its title, blocks
 # and dwellers' rows (the HUD and the shelter around it go on living).
-DIARY_PANEL = (72, 32, 568, 328)
+DIARY_PANEL = (72, 12, 568, 348)
 
 
 def continued_day_log_frame(play_log, shots, continue_log, continued_shots, work):
@@ -821,9 +904,7 @@ def new_player_faults(play_log, continue_log, numbers, pictures, frames, work, d
         faults = fault_lines(log)
         if faults:
             failures.append("the %s run logs %d warning or error line(s): %s" % (name, len(faults), faults[:5]))
-        # (The sample's containers have a box for a body, without the
-        # opening animation a container that was emptied plays.)
-        failures += ["the %s run: %s" % (name, fault) for fault in log_faults(log, exempt=CONTAINER_OPENS)]
+        failures += ["the %s run: %s" % (name, fault) for fault in log_faults(log)]
     if len(pictures) < 10:
         return failures
     by_number = dict(zip(numbers, pictures))
@@ -978,6 +1059,10 @@ def runs_of(loud, step):
     return runs
 
 
+# How far a heard gap between two gusts may lie from the pause drawn.
+WIND_GAP = 0.3
+
+
 def morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work):
     failures = []
     by_number = dict(zip(numbers, pictures))
@@ -1023,26 +1108,22 @@ def morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work):
     if not all(w in read for w in MORNING_WORDS):
         failures.append("the events log's frames %s do not show %s: %r" % (shown, MORNING_WORDS, read[:400]))
     # The wind outside on the second morning: the ambient sound draws a pause
-    # of 6 to 10 s of game time after each gust, and every gust it plays is
-    # heard: after the night away (the longest quiet), as many gusts as it
-    # played, none sooner than 6 s after the one before. (A loaded machine's
-    # game clock runs behind the written sound, so the heard gaps may be
-    # longer than the game's.)
+    # of 6 to 10 s of game time after each gust it plays, from that gust's
+    # start to the next one's, and every gust it plays is heard: after the
+    # night away (the longest quiet), as many gusts as it played, each the
+    # pause logged after the one before it later. The sound is rendered
+    # frame by frame on the game clock: a heard gap is its pause within
+    # WIND_GAP (the next gust plays in the first logic step, 0.1 s, past its
+    # time; each onset is read to the tenth of a second its gust's attack
+    # reaches a third of the loudest gust's level).
     back = max([i for i, l in enumerate(play_log) if l == "Main script: switching to scene SampleShelter"] or [0])
     blown = [m for m in (re.match(r"^Ambient sound Wind: Wind (played|started), again in (\d+\.\d+) s$", l)
                          for l in play_log[back:]) if m]
     pauses = [float(m.group(2)) for m in blown]
-    played = sum(m.group(1) == "played" for m in blown)
+    after_play = [float(m.group(2)) for m in blown if m.group(1) == "played"]
+    played = len(after_play)
     wind = wave_levels(sound, WIND, 0.1)
-    onsets = []
-    for start, length in runs_of(wind > 0.3 * wind.max(), 0.1) if len(wind) else []:
-        # A gust that a starved mixer cut into pieces (0.2 s apart seen on a
-        # loaded machine) is one gust.
-        if onsets and start - ends < 1.0:
-            ends = start + length
-            continue
-        onsets.append(start)
-        ends = start + length
+    onsets = [start for start, length in runs_of(wind > 0.3 * wind.max(), 0.1)] if len(wind) else []
     gaps = [b - a for a, b in zip(onsets, onsets[1:])]
     night = max(range(len(gaps)), key=lambda i: gaps[i]) if gaps else -1
     heard = onsets[night + 1:]
@@ -1051,9 +1132,10 @@ def morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work):
           (["%.1f" % t for t in onsets], len(heard), ["%.1f" % g for g in day2], played, pauses))
     if not pauses or any(not 6.0 <= p <= 10.0 for p in pauses):
         failures.append("the wind's pauses on the second morning are not 6 to 10 s: %s" % pauses)
-    if played < 2 or abs(len(heard) - played) > 1 or any(g < 5.8 for g in day2):
-        failures.append("the second morning's gusts heard (%d, gaps %s) are not the %d played, 6 s apart or more" %
-                        (len(heard), day2, played))
+    if played < 2 or len(heard) != played or \
+            any(abs(g - p) > WIND_GAP for g, p in zip(day2, after_play)):
+        failures.append("the second morning's gusts heard (%d, gaps %s) are not the %d played, the pauses %s apart" %
+                        (len(heard), ["%.2f" % g for g in day2], played, after_play))
     return failures
 
 

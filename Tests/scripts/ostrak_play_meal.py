@@ -41,6 +41,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 
 SIZE = (960, 540)
 EVERY = 6
@@ -146,11 +148,10 @@ def check_frames(shots, meal, work):
     print("heads top out at rows %s before the meal, the eater's at %s during it" % (tops_before, tops_during))
     if None in tops_before or None in tops_during:
         problems.append("the eater's head is not in view on every frame")
-    # The meal lasts a number of updates: on a loaded machine, whose frames
-    # are long, the eating motion may be over, and the eater up, before the
-    # meal's last update. She goes down in the meal's first frames.
-    elif max(tops_during[:2]) <= max(tops_before) + 4:
-        problems.append("the eater does not go down to the meal")
+    # On the game clock the meal's updates and the eating motion take the
+    # same frames: the eater is down in every frame written during it.
+    elif min(tops_during) <= max(tops_before) + 4:
+        problems.append("the eater is not down at the meal in every frame of it")
     box = window(worker, SWING)
     red = {name: [hammer_pixels(image(p), box) for p in paths]
            for name, paths in (("meal", during), ("work", working), ("after", after))}
@@ -230,16 +231,14 @@ def main():
     output = os.path.join(work, "out.wav")
     env = dict(os.environ, ALSOFT_DRIVERS="null")
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleScenario",
-               "--play", os.path.join(sample, "play", "Meal.play"), "--screenshots", shots, "--every", str(EVERY),
-               "--uncapped", "--record-audio", output]
+    command = play_command(ostrak, sample, work, "Meal.play",
+                           ["--screenshots", shots, "--every", str(EVERY), "--record-audio", output])
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "play.log"), "w") as f:
         f.write(log)
     lines = [line.strip() for line in log.splitlines()]
-    problems = log_faults(lines)
+    problems = log_faults(lines) + promise_problems("Meal.play", lines)
     if done.returncode != 0:
         problems.append("exit status %d" % done.returncode)
     problems += log_order(lines)

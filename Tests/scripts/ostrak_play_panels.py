@@ -16,13 +16,24 @@ frames.
 3. The radio: the panel opens with nothing in its log; the held step button
    takes the dial into the weather station's band (0.70 to 0.80), the
    station is heard there once the dial rests, and the log holds one record.
+   The band switch: a tap on AM tunes the director to channel 1 ("the
+   director plays channel 1"), a tap on FM back to channel 0, the station
+   heard again each time on the same dial; a tap on the HUD's stock button
+   meanwhile, under the open receiver, opens nothing (no inventory line).
 4. Frames (the independent PNG reader): when the trade panel shows, both
    lists show slot icons and both offers are empty; the last frame before
    the trade shows an icon in each offer; the radio's needle moves right by
    the dial's change times the scale's 570 units, and its light is dark at
    the middle of the dial and steadily lit on the station's band; the HUD's
    message line, whose morning lines run while the trade is open, shows no
-   letter over the trading panel.
+   letter over the trading panel. The receiver's display box is lit with a
+   margin clear of text along its edges and either side of its rule: on the
+   empty frequency where the panel opens its left column reads the
+   "nothing on this frequency" line and the log beside it is empty; once
+   the station is heard the left column shows the broadcast under its day
+   and station and the log's first row beside it. The numbers over the
+   scale change with the band switch (AM's are not FM's) and come back
+   with FM; after the close the HUD shows no new-radio-message notice.
 5. The settler's visit: the dweller answers him, the visit's panel shows
    its one offered item, the OK accepts it and the stock's water grows by
    the three bottles; the last frame before the OK shows the water's icon
@@ -31,10 +42,15 @@ frames.
    a new line in her biography, which shows the box's details button): the
    page opens on her, and its frame shows her name under the portrait and
    the first line of her biography beside it.
-7. CharacterPages.play, played at the same time on a phone model: the small
-   character select's big frame opens the selected dweller's page with the
-   select's list, the right arrow shows another dweller of the list, and
-   the name under the portrait changes in the frames from one to the other.
+7. CharacterPages.play, played at the same time with its own header's
+   options (a phone model, the default size): the small character select's
+   big frame opens the selected dweller's page with the select's list, the
+   right arrow shows another dweller of the list, the name under the
+   portrait changes in the frames from one to the other, and "Done" closes
+   the page on her (the selection follows it). Before the first page the
+   phone's HUD shows no grey pillars of the scene beside a fade, its menu
+   button clear of the small character select and a round clock dial
+   (phone_hud).
 """
 import concurrent.futures
 import os
@@ -47,8 +63,11 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ostrak_frame_checks  # noqa: E402
+import ostrak_radio_frames  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 
 SIZE = (640, 360)
 SCALE = 0.5  # the 1280 x 720 layout in a 640 x 360 frame
@@ -70,9 +89,9 @@ VISIT_ICON = (200, 206, 232, 238)
 VISIT_COUNT = (214, 226, 232, 242)
 DETAILS_NAME = (80, 118, 160, 138)
 DETAILS_BIO = (270, 38, 420, 52)
-# The phone's details page (its own layout): the name under the portrait.
-PHONE_MODEL = "iPhone10,3"
-PHONE_NAME = (120, 128, 200, 150)
+# The phone's details page (its own layout) in CharacterPages.play's frame
+# (1280 x 720, its header naming no size): the name under the portrait.
+PHONE_NAME = (240, 256, 400, 300)
 
 
 def image(path, cache={}):
@@ -151,18 +170,15 @@ def frames_between(lines, start, end):
     return [int(m.group(1)) for m in (FRAME.match(l) for l in lines[start:end]) if m]
 
 
-def play(ostrak, sample, work, name, extra, every):
-    """Plays one file headless in the market furnishing; its exit status,
+def play(ostrak, sample, work, name, every):
+    """Plays one file headless with its header's options; its exit status,
     log lines and a function naming its frames."""
     shots = os.path.join(work, "shots")
     os.makedirs(shots)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "%dx%d" % SIZE, "--new-game", "SampleMarket", "--play",
-               os.path.join(sample, "play", name + ".play"), "--uncapped", "--screenshots", shots, "--every",
-               str(every)] + extra
+    command = play_command(ostrak, sample, work, name, ["--screenshots", shots, "--every", str(every)])
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "play.log"), "w") as f:
@@ -196,6 +212,61 @@ def check_pages(status, lines, shot):
     return []
 
 
+# The phone HUD's colours as drawn: the menu button, the small character
+# select's frame, and the clock's dial, the day's part gone and its rim.
+PHONE_MENU = (40, 40, 68)
+PHONE_SELECT = (14, 15, 18)
+PHONE_CLOCK = ((5, 5, 9), (223, 104, 10), (149, 133, 91))
+
+
+def phone_hud(lines, shot):
+    """The phone's HUD before the first page opens: while a fade darkens the
+    screen's middle, its sides are as dark (no grey pillars of the scene
+    beside the fade); the menu button stands clear of the small character
+    select (a gap of 16 units or more); the clock is a round dial (its
+    pixels in the upper right fill a square box, a disc's share of it)."""
+    first, _ = find(lines, r"^Character details: (\S+)$")
+    frames = [n for _, n in ostrak_frame_checks.written_frames(lines[:first if first >= 0 else len(lines)])
+              if os.path.exists(shot(n))]
+    pillars, last_hud = [], None
+    for n in frames:
+        pixels = ostrak_frame_checks.colour_frame(shot(n))
+        height, width, _ = pixels.shape
+        middle = pixels[int(0.8 * height):int(0.9 * height), int(0.3 * width):int(0.7 * width)]
+        sides = numpy.concatenate([pixels[int(0.15 * height):int(0.85 * height), :int(0.04 * width)],
+                                   pixels[int(0.15 * height):int(0.85 * height), int(0.96 * width):]], axis=1)
+        if middle.max() < 12 and sides.max() >= 12:
+            pillars.append(n)
+        if (numpy.abs(pixels - numpy.array(PHONE_MENU)).max(axis=2) <= 8).sum() > 50:
+            last_hud = (n, pixels)
+    problems = []
+    if pillars:
+        problems.append("the phone's fade leaves the scene beside it (frames %s)" % pillars[:5])
+    if last_hud is None:
+        return problems + ["no frame of the phone's HUD before its first page"]
+    n, pixels = last_hud
+    height, width, _ = pixels.shape
+    ys, xs = numpy.nonzero(numpy.abs(pixels - numpy.array(PHONE_MENU)).max(axis=2) <= 8)
+    top, bottom, left = ys.min(), ys.max(), xs.min()
+    band = numpy.abs(pixels[top:bottom + 1, :left + 1] - numpy.array(PHONE_SELECT)).max(axis=2) <= 3
+    select = numpy.nonzero(band.any(axis=0))[0]
+    if len(select) and left - select.max() < 16 * width / 1280.0:
+        problems.append("frame %d: the menu button (from x %d) touches the character select (to x %d)" %
+                        (n, left, select.max()))
+    corner = pixels[:int(0.35 * height), int(0.7 * width):]
+    clock = numpy.zeros(corner.shape[:2], dtype=bool)
+    for colour in PHONE_CLOCK:
+        clock |= numpy.abs(corner - numpy.array(colour)).max(axis=2) <= 3
+    ys, xs = numpy.nonzero(clock)
+    if len(xs) < 50:
+        return problems + ["frame %d: no clock dial in the upper right" % n]
+    w, h = xs.max() - xs.min() + 1, ys.max() - ys.min() + 1
+    fill = len(xs) / float(w * h)
+    if abs(w - h) > 0.2 * max(w, h) or not 0.6 <= fill <= 0.9:
+        problems.append("frame %d: the clock is no round dial (%d x %d, %.0f%% of its box)" % (n, w, h, 100 * fill))
+    return problems
+
+
 # The HUD's message line (the sample shelter's morning lines): a band at the
 # bottom middle, 340 to 940 by 612 to 640 of the 1280 x 720 layout, and its
 # letters' light yellow.
@@ -213,19 +284,89 @@ def message_letters(path):
     return int(numpy.count_nonzero((r > 190) & (g > 170) & (r - b > 50)))
 
 
+def check_receiver(lines, shot, empty, heard, left):
+    """The receiver's band switch and its display, from the panel's open
+    (its empty log) through the first station heard to the close."""
+    problems = []
+    am, am_line = find(lines, r"^Radio: tuned to ([\d.]+); the director plays channel 1 at ([\d.]+)$", heard)
+    fm, fm_line = find(lines, r"^Radio: tuned to ([\d.]+); the director plays channel 0 at ([\d.]+)$", max(am, heard))
+    if am < 0 or fm < 0 or fm > left:
+        problems.append("the band switch does not move the director to channel 1 and back to 0 before the close "
+                        "(AM line %d, FM line %d)" % (am, fm))
+    else:
+        for line in (am_line, fm_line):
+            if line.group(1) != lines[heard].split()[-1]:
+                problems.append("the band switch moved the dial: " + line.group(0))
+        for at in (am, fm):
+            again, _ = find(lines, r"^Radio: SampleWeather heard at ", at)
+            if again < 0 or again > left:
+                problems.append("the station is not heard again after line %d: %s" % (at, lines[at]))
+    opened = [line for line in lines[empty:left] if re.match(r"^(Inventory: |Shelter description)", line)]
+    if opened:
+        problems.append("a tap on the HUD under the open receiver opened the stock: %s" % opened[:2])
+
+    # Frames, read a tap's frames after it (the written frames may lag it):
+    # the display on the empty frequency and with the station heard, and the
+    # numbers over the scale with each band.
+    taps = [i for i in range(heard, left) if lines[i].startswith("Inject Tap Begin ")]
+    if len(taps) != 4:
+        return problems + ["the receiver takes %d taps after the station, not AM, the stock button, FM and Done" %
+                           len(taps)]
+    on_fm = frames_between(lines, heard, taps[0])
+    on_am = frames_between(lines, taps[0], taps[2])
+    back = frames_between(lines, taps[2], taps[3])
+    if min(len(on_fm), len(on_am), len(back)) < 2:
+        return problems + ["too few frames of the receiver: %d on FM, %d on AM, %d on FM again" %
+                           (len(on_fm), len(on_am), len(back))]
+    for n in frames_between(lines, empty, taps[3]):
+        lit, _, _, _, edges = ostrak_radio_frames.display(shot(n))
+        if not lit or edges:
+            problems.append("frame %d: the receiver's display is not a lit box with clear margins (lit %s, %d "
+                            "text pixels in its margins)" % (n, lit, edges))
+            break
+    # Off every station: no title, the line below it, an empty log.
+    quiet = frames_between(lines, empty, heard)
+    readings = [ostrak_radio_frames.display(shot(n))[1:4] for n in quiet]
+    if not quiet or any(title or body < 40 or log for title, body, log in readings):
+        problems.append("on the empty frequency the display does not read its line under no title beside an empty "
+                        "log (frames %s: text pixels of the title, the line, the log %s)" % (quiet, readings))
+    title, body, log = ostrak_radio_frames.display(shot(on_fm[-1]))[1:4]
+    if min(title, body, log) < 40:
+        problems.append("once the station is heard the display does not show its broadcast under its day and "
+                        "station beside the log's row (frame %d: text pixels of the title %d, the broadcast %d, the "
+                        "log %d)" % (on_fm[-1], title, body, log))
+    fm_marks = ostrak_radio_frames.scale_marks(shot(on_fm[-1]))
+    am_marks = ostrak_radio_frames.scale_marks(shot(on_am[-1]))
+    back_marks = ostrak_radio_frames.scale_marks(shot(back[-1]))
+    if min(fm_marks.sum(), am_marks.sum()) < 20 or ostrak_radio_frames.differ(fm_marks, am_marks) < 0.3:
+        problems.append("the scale does not show other numbers on AM than on FM (frames %d, %d)" %
+                        (on_fm[-1], on_am[-1]))
+    if ostrak_radio_frames.differ(fm_marks, back_marks) > 0.1:
+        problems.append("the scale does not come back to FM's numbers (frames %d, %d)" % (on_fm[-1], back[-1]))
+
+    # After the close, up to the next panel, the HUD shows no notice.
+    visit, _ = find(lines, r"^Main script: \S+ answers the visitor ", left)
+    shown = [n for n in frames_between(lines, left, visit if visit >= 0 else len(lines))
+             if ostrak_radio_frames.hud_radio_notice(shot(n)) >= 12]
+    if shown:
+        problems.append("after the radio's close the HUD shows its new-radio-message notice (frames %s)" % shown)
+    return problems
+
+
 def main():
     ostrak, sample, work = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
     # The two plays are independent games: both play at once.
     with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
-        panels = pool.submit(play, ostrak, sample, work, "Panels", [], 10)
-        pages = pool.submit(play, ostrak, sample, os.path.join(work, "phone"), "CharacterPages",
-                            ["--model", PHONE_MODEL], 5)
+        panels = pool.submit(play, ostrak, sample, work, "Panels.play", 10)
+        pages = pool.submit(play, ostrak, sample, os.path.join(work, "phone"), "CharacterPages.play", 5)
         status, lines, shot = panels.result()
         paged = pages.result()
         problems = check_pages(*paged)
-    problems += ["the panels' run: " + fault for fault in log_faults(lines)]
-    problems += ["the character pages' run: " + fault for fault in log_faults(paged[1])]
+        problems += phone_hud(paged[1], paged[2])
+    problems += ["the panels' run: " + fault for fault in log_faults(lines) + promise_problems("Panels.play", lines)]
+    problems += ["the character pages' run: " + fault
+                 for fault in log_faults(paged[1]) + promise_problems("CharacterPages.play", paged[1])]
     if status != 0:
         problems.append("exit status %d" % status)
 
@@ -295,13 +436,11 @@ def main():
             problems.append("too few radio frames: %d before the station, %d after" % (len(resting), len(tuned)))
         else:
             # The needle stands at dial x 570 units of the scale: from about
-            # the middle (it may have begun to move) to the heard dial. On a
-            # loaded machine the first frame written after the station's line
-            # can still show the dial a step short of where the lookup found
-            # it: the last of the three shows where it rests.
+            # the middle (it may have begun to move) to the heard dial, where
+            # the first frame written after the station's line shows it.
             middle = SCALE_START + 0.5 * 570 * SCALE
             tuned_x = SCALE_START + dial * 570 * SCALE
-            start, end = needle_x(shot(resting[0])), needle_x(shot(tuned[-1]))
+            start, end = needle_x(shot(resting[0])), needle_x(shot(tuned[0]))
             if not middle - 2 <= start <= middle + 12 or end is None or abs(end - tuned_x) > 3:
                 problems.append("the needle moves from %s to %s, not from about %.1f to %.1f" %
                                 (start, end, middle, tuned_x))
@@ -310,6 +449,9 @@ def main():
             dark = [n for n in tuned if light_red(shot(n)) < 150]
             if dark:
                 problems.append("the light is not steadily lit on the band (frames %s)" % dark)
+
+    if min(listens, empty, heard) >= 0:
+        problems += check_receiver(lines, shot, empty, heard, left if left >= 0 else len(lines))
 
     # The settler's visit.
     answered, water = find(lines, r"^Main script: (\S+) answers the visitor Settler\S*; the stock holds Water (\d+)$",

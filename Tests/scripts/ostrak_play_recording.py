@@ -37,6 +37,8 @@ import numpy
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 
 SIZE = (640, 360)
 FRAME = re.compile(r"Ostrak: frame (\d+) written$")
@@ -115,9 +117,9 @@ def main():
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents", documents,
-               "--size", "%dx%d" % SIZE, "--game-center", "fake", "--play",
-               os.path.join(sample, "play", "Recording.play"), "--screenshots", shots, "--every", "1"]
+    # Capped: the recording takes the frame cap as its rate.
+    command = play_command(ostrak, sample, work, "Recording.play", ["--screenshots", shots, "--every", "1"],
+                           capped=True)
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "play.log"), "w") as f:
@@ -126,7 +128,7 @@ def main():
     problems = []
     if done.returncode != 0:
         problems.append("exit status %d" % done.returncode)
-    problems += log_faults(lines)
+    problems += log_faults(lines) + promise_problems("Recording.play", lines)
 
     available = find(lines, "[ReplayKit] API available")
     started = find(lines, "[ReplayKit] startScreenRecording")

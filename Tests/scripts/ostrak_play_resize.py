@@ -31,6 +31,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import numpy  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 
 START = (1334, 750)
 RESIZED = (1024, 768)
@@ -42,10 +44,8 @@ def run(ostrak, sample, work):
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
     shots = os.path.join(work, "frames")
-    command = [ostrak, "--headless", "--device", "gles", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", "%dx%d" % START, "--new-game", "SampleScenario",
-               "--play", os.path.join(sample, "play", "Resize.play"), "--uncapped", "--screenshots", shots, "--every",
-               "10"]
+    command = play_command(ostrak, sample, work, "Resize.play",
+                           ["--device", "gles", "--screenshots", shots, "--every", "10"])
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr
     with open(os.path.join(work, "play.log"), "w") as f:
@@ -114,7 +114,7 @@ def main():
         if at == len(log):
             print("exit %d; missing, in order: %s\n%s" % (code, pattern, "\n".join(log[-30:])))
             return 1
-    failures = log_faults(log)
+    failures = log_faults(log) + promise_problems("Resize.play", log)
     if code != 0:
         failures.append("exit %d" % code)
     failures += ["a resource failed: %s" % l for l in log if "Resource loading failed" in l][:3]

@@ -5,14 +5,13 @@
 
 Checked in the log:
   - exit 0; both stools were given their rest action;
-  - the first rests on the two stools ("<dweller> rests on <stool>") are
-    two different dwellers': each found a stool the other had not reserved
-    (the sample's third dweller waits until a stool is free; which two sit
-    first, and whether the second sits down before the first gets up,
-    depends on where the morning's first walks left them); no dweller rests
-    twice;
-  - a stool never holds two dwellers: each rest on it ends before the next
-    begins there, and every rest that began also ended;
+  - a stool never holds two dwellers at once: each rest on it ("<dweller>
+    rests on <stool>") ends before the next begins there, and every rest
+    that began also ended;
+  - at one moment two dwellers rest on the two stools at the same time,
+    each on a stool the other had not reserved (whichever dwellers the
+    morning's walks bring there, and in whichever order);
+  - no dweller rests twice;
   - the run holds a game controller ("--gamepad"): the left stick's orders
     ("Gamepad: <dweller> goes to (x, z)") walk the selected dweller along
     the ground floor, then to the upper floor over a ladder or stairs
@@ -30,6 +29,7 @@ import numpy
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_run import play  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
 import png_reader  # noqa: E402
 
 REST = re.compile(r"Main script: (\S+) rests on (\S+)$")
@@ -94,9 +94,8 @@ def bar_at_arrival(lines, at, arrival, frames):
 def main():
     ostrak, sample, work = sys.argv[1:4]
     frames = os.path.join(work, "frames")
-    returncode, lines = play(ostrak, sample, work, "SampleScenario", "Rest.play",
-                             options=["--gamepad", "--screenshots", frames, "--every", "30"])
-    problems = log_faults(lines)
+    returncode, lines = play(ostrak, sample, work, "Rest.play", options=["--screenshots", frames, "--every", "30"])
+    problems = log_faults(lines) + promise_problems("Rest.play", lines)
     if returncode != 0:
         problems.append("exit status %d" % returncode)
     for stool in ("Stool01", "Stool02"):
@@ -104,6 +103,7 @@ def main():
             problems.append("%s was not given its rest action" % stool)
     rests = []
     seated = {}
+    together = []  # the stools' sitters whenever both were taken
     for line in lines:
         begun, ended = REST.search(line), ENDED.search(line)
         if begun:
@@ -112,12 +112,13 @@ def main():
             if stool in seated:
                 problems.append("%s sits on %s beside %s" % (dweller, stool, seated[stool]))
             seated[stool] = dweller
+            if len(seated) == 2 and len(set(seated.values())) == 2:
+                together.append(dict(seated))
         elif ended:
             if seated.pop(ended.group(1), None) is None:
                 problems.append("a rest on %s ends that never began" % ended.group(1))
-    first = [next((d for d, s in rests if s == stool), None) for stool in ("Stool01", "Stool02")]
-    if None in first or first[0] == first[1]:
-        problems.append("expected two dwellers first on the two stools, saw %r" % rests)
+    if not together:
+        problems.append("never two dwellers on the two stools at the same time: %r" % rests)
     if len(set(d for d, _ in rests)) != len(rests):
         problems.append("a dweller rested twice: %r" % rests)
     if seated:
@@ -131,7 +132,8 @@ def main():
         print("\n".join(problems))
         print("log kept in %s" % os.path.join(work, "play.log"))
         return 1
-    print("rests: %s" % ", ".join("%s on %s" % r for r in rests))
+    print("rests: %s; both stools taken at once by %s" % (", ".join("%s on %s" % r for r in rests),
+                                                          " and ".join(sorted(together[0].values()))))
     return 0
 
 

@@ -2,10 +2,11 @@
 """Plays a shipped play file twice on the game clock, uncapped, and checks
 that both runs played the same game.
 
-    ostrak_play_same_twice.py OSTRAK SAMPLE_DIR WORK_DIR SCENARIO PLAY_FILE [EVERY]
+    ostrak_play_same_twice.py OSTRAK SAMPLE_DIR WORK_DIR PLAY_FILE [EVERY]
                               [--first LOG FRAMES_DIR WAV]
 
-The first run is pinned to two cores (taskset); the second has every core,
+Both play the file with its header's options (ostrak_play_run.py). The
+first run is pinned to two cores (taskset); the second has every core,
 with a busy load beside it (one spinning process a core, niced). Both write
 every EVERY-th frame (default 10) and their sound (--record-audio). With
 --first, the first run is one another check made with the same options (and
@@ -31,9 +32,8 @@ import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import png_reader  # noqa: E402
-from ostrak_play_run import two_cores  # noqa: E402
+from ostrak_play_run import play_command, two_cores  # noqa: E402
 
-SIZE = "640x360"
 PIXEL_TOLERANCE = 2
 SAMPLE_TOLERANCE = 1
 
@@ -69,18 +69,13 @@ BESIDE = re.compile(r"^(Loading |Resource loaded|Resource loading|Resource load 
                     r"PreloadResources|Playing WAV sound|Storing data to|Writing |Reading data from|GamerProfile|"
                     r"Ostrak box occluder|Ostrak FALL occluders|Evicting resources|EGL \d+\.\d+ |"
                     r"Loaded game light probe map)")
-# A list the game logs in the order of its names' interned texts, which
-# lie where the allocator put them (the achievements' snapshot): a run of
-# such lines is compared as a set.
-UNORDERED = [re.compile(r"^[A-Z0-9_]+ \d+$")]
 
 
 def normal(lines):
     """The log up to the script's end (the close runs at the machine's pace),
-    machine figures taken out: (the game's lines in order, with runs of
-    address-ordered lines sorted; the lines of the threads beside it, sorted)."""
+    machine figures taken out: (the game's lines in order; the lines of the
+    threads beside it, sorted)."""
     game, beside = [], []
-    run, kind = [], None
     for line in lines:
         line = line.strip()
         if "played through" in line:
@@ -92,27 +87,19 @@ def normal(lines):
         if BESIDE.match(line):
             beside.append(line)
             continue
-        which = next((i for i, pattern in enumerate(UNORDERED) if pattern.match(line)), None)
-        if which != kind or which is None:
-            game += sorted(run)
-            run = []
-        kind = which
-        run.append(line)
-    game += sorted(run)
+        game.append(line)
     return game, sorted(beside)
 
 
-def run(ostrak, sample, work, scenario, play_file, every, cores, load):
+def run(ostrak, sample, work, play_file, every, cores, load):
     shutil.rmtree(work, ignore_errors=True)
     frames = os.path.join(work, "frames")
     os.makedirs(frames)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-    command = [ostrak, "--headless", "--data", os.path.join(sample, "packed"), "--documents",
-               os.path.join(work, "documents"), "--size", SIZE, "--new-game", scenario, "--play",
-               os.path.join(sample, "play", play_file), "--uncapped", "--screenshots", frames, "--every",
-               str(every), "--record-audio", os.path.join(work, "sound.wav")]
+    command = play_command(ostrak, sample, work, play_file, ["--screenshots", frames, "--every", str(every),
+                                                             "--record-audio", os.path.join(work, "sound.wav")])
     if cores:
         command = ["taskset", "-c", cores] + command
     spinners = []
@@ -213,11 +200,11 @@ def main():
         at = arguments.index("--first")
         given = arguments[at + 1:at + 4]
         arguments = arguments[:at] + arguments[at + 4:]
-    if len(arguments) not in (5, 6) or (given is not None and len(given) != 3):
+    if len(arguments) not in (4, 5) or (given is not None and len(given) != 3):
         print(__doc__)
         return 2
-    ostrak, sample, work, scenario, play_file = arguments[:5]
-    every = int(arguments[5]) if len(arguments) == 6 else 10
+    ostrak, sample, work, play_file = arguments[:4]
+    every = int(arguments[4]) if len(arguments) == 5 else 10
     cores = len(os.sched_getaffinity(0))
     second = os.path.join(work, "loaded")
     if given:
@@ -229,10 +216,10 @@ def main():
         # through shows below.
     else:
         first = os.path.join(work, "two-cores")
-        code1, log1, took1 = run(ostrak, sample, first, scenario, play_file, every, two_cores(), 0)
+        code1, log1, took1 = run(ostrak, sample, first, play_file, every, two_cores(), 0)
         first_log, first_frames, first_sound = (os.path.join(first, "play.log"), os.path.join(first, "frames"),
                                                 os.path.join(first, "sound.wav"))
-    code2, log2, took2 = run(ostrak, sample, second, scenario, play_file, every, None, cores)
+    code2, log2, took2 = run(ostrak, sample, second, play_file, every, None, cores)
     print("%s: %s on two cores, %.1f s on %d cores beside %d spinning processes" %
           (play_file, "%.1f s" % took1 if took1 is not None else "played by " + first_log, took2, cores, cores))
     failures = []

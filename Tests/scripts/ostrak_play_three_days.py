@@ -17,7 +17,7 @@ Checked in the log, in this order:
    opened from the information box: "Character details: <dweller> shows the states …"
    lists her wound ("Wounded n", n >= 1), and a frame of the page reads
    the wound level's text of the sample's string table (Tesseract) in the
-   page's state rows.
+   page's state rows, and that text stays inside the row's red box.
 4. Day 3: a bandage dresses the worst wound ("Item consumed: … Bandage …;
    Wounded a -> b" with b < a); the radio is tuned up to the weather
    station ("Radio: SampleWeather heard at f" on its band) and the radio's
@@ -43,8 +43,11 @@ sample offers a scavenger on these evenings (the railway warehouse, the
 pack's first, at the recipe's first unnamed placeholder; the store room
 never opens and the yard only after a first visit): a single marker on the
 map, its box where the recipe's placeholder puts it, with its icon and its
-name. The radio, once the weather broadcast is heard, shows its text once:
-on the log's sheet, not again in the highlight.
+name. The radio, once the weather broadcast is heard, shows it in both
+columns of its display, under the day and station heard and as the log's
+row, each clear of the box's margins and its rule. Each status line of the
+flow (the evenings' "Night is coming.", the scavenger's way home) lies on
+its plate, no speech bubble drawn across it (status_line_on_plate).
 """
 import os
 import re
@@ -56,6 +59,8 @@ import numpy
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_run import play, stop_context, two_cores  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+import ostrak_radio_frames  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
 import png_reader  # noqa: E402
 from ostrak_play_arrivals import bubble_box  # noqa: E402
 from ostrak_play_panels import INVENTORY, TRADER, OFFERS, find, frames_between, region, trader_figures, \
@@ -64,6 +69,7 @@ from ostrak_play_ending import sample_text, words  # noqa: E402
 from ostrak_screenshot_text import read_text  # noqa: E402
 from ostrak_frame_checks import FrameStore, frames_after, long_black, markup_read, whole_shelter, \
     written_frames  # noqa: E402
+from ostrak_frame_checks import colour_frame, status_line_on_plate  # noqa: E402
 
 # Lines no run may hold: the host's and the scripts' warnings and errors.
 BAD = re.compile(r"WARNING|error|Script error", re.IGNORECASE)
@@ -363,6 +369,21 @@ def check_raid(lines, start, problems, wounded):
 STATE_ROWS = "96x50+76+140"
 
 
+def state_text_outside(path):
+    """Of the details page's wound row (its red box, 62, 3, 3, on the
+    page's left): None when the frame shows no such box, else the count of
+    its text's light pixels in the 24 units right of the box."""
+    pixels = colour_frame(path)
+    height, width, _ = pixels.shape
+    red = (numpy.abs(pixels[:, :width // 2] - numpy.array([62, 3, 3])).max(axis=2) <= 6)
+    ys, xs = numpy.nonzero(red)
+    if len(xs) < 200:
+        return None
+    top, bottom, right = ys.min(), ys.max(), xs.max()
+    beyond = pixels[top + 2:bottom - 1, right + 1:right + 1 + int(24 * width / 1280.0)]
+    return int(((beyond[:, :, 0] > 110) & (beyond[:, :, 1] > 80)).sum())
+
+
 def check_wound_details(lines, start, wounded, shot, problems):
     """After the third morning's log, the page of details of a dweller the
     raid wounded lists the wound, and a frame shows its level's text."""
@@ -379,6 +400,13 @@ def check_wound_details(lines, start, wounded, shot, problems):
     text = words(sample_text("CharacterParameters/Wounded/Levels/%s" % level.group(1)))
     closed, _ = find(lines, r"^Dweller \S+ selected$", at)
     page = frames_between(lines, at, closed if closed >= 0 else len(lines))
+    # The wound's text stays in its red box.
+    boxes = [(n, state_text_outside(shot(n))) for n in page if os.path.exists(shot(n))]
+    boxes = [(n, out) for n, out in boxes if out is not None]
+    if not boxes:
+        problems.append("no frame of %s's page shows the wound's red box (frames %s)" % (who, page[:6]))
+    elif any(out for _, out in boxes):
+        problems.append("the wound's text runs out of its red box: %s" % [(n, out) for n, out in boxes if out][:3])
     read = ""
     for n in page[1:5]:
         if not os.path.exists(shot(n)):
@@ -431,35 +459,20 @@ def check_info_box(lines, shot, problems):
                     "readings: %s)" % tried[:6])
 
 
-def radio_texts(path):
-    """The radio panel's text pixels in a frame: (light text below the
-    highlight's header, dark text on the log's sheet), counted in the parts
-    of the 1280 x 720 design space the sample's panel gives them."""
-    width, height, rows = png_reader.read(path)
-    step = len(rows[0]) // width
-    picture = numpy.frombuffer(b"".join(rows), dtype=numpy.uint8).reshape(height, width, step)[:, :, :3]
-    picture = picture.astype(numpy.int32)
-
-    def part(x0, y0, x1, y1):
-        return picture[y0 * height // 720:y1 * height // 720, x0 * width // 1280:x1 * width // 1280]
-    highlight = part(230, 400, 630, 470)
-    sheet = part(650, 400, 1050, 470)
-    light = int(((highlight[:, :, 0] > 150) & (highlight[:, :, 1] > 140)).sum())
-    dark = int((sheet.max(axis=2) < 90).sum())
-    return light, dark
-
-
-def check_radio_text_once(lines, logged, shot, problems):
-    """Once the weather broadcast is heard, its text shows once: in the
-    radio log's sheet (today's entry), and not again in the highlight
-    beside it, which names the day and the station only."""
+def check_radio_display(lines, logged, shot, problems):
+    """Once the weather broadcast is heard, the receiver's display shows it
+    twice, each inside its own column of the lit box: under the day and
+    station heard (left of the rule) and as the log's row (right of it),
+    with no text in the box's margins or across the rule."""
     closed, _ = find(lines, r"^Inject Tap Begin ", logged)
     frames = [n for n in frames_between(lines, logged, closed if closed >= 0 else logged + 200)
               if os.path.exists(shot(n))]
-    counts = [(n,) + radio_texts(shot(n)) for n in frames]
-    if not counts or any(light > 20 or dark < 40 for _, light, dark in counts):
-        problems.append("the heard broadcast's text is not shown once, in the radio log's sheet (frame, light "
-                        "pixels below the highlight's header, dark pixels on the sheet): %s" % counts)
+    readings = [(n,) + ostrak_radio_frames.display(shot(n)) for n in frames]
+    if not readings or any(not lit or min(title, body, log) < 40 or edges
+                           for _, lit, title, body, log, edges in readings):
+        problems.append("the heard broadcast is not shown in both columns of the receiver's lit display, clear of "
+                        "its margins (frame, lit, text pixels of the title, the broadcast, the log, the margins): "
+                        "%s" % readings)
 
 
 def check_day_three(lines, start, shot, problems):
@@ -475,7 +488,7 @@ def check_day_three(lines, start, shot, problems):
     elif station.group(1) != "SampleWeather" or not 0.70 <= float(station.group(2)) <= 0.80:
         problems.append("heard %s at %s, not the weather station on its band" % station.groups())
     else:
-        check_radio_text_once(lines, logged, shot, problems)
+        check_radio_display(lines, logged, shot, problems)
     check_door(lines, max(heard, start), problems)
     cheer, pair = find(lines, r"^Main script: on day 3 (\S+) cheers (\S+) up$", max(heard, start))
     if cheer < 0:
@@ -559,12 +572,12 @@ def main():
     # (the message log) and last frame; the same-twice check compares its
     # run on every core beside a load with this one, pinned to two cores,
     # frame by frame and with its sound.
-    returncode, lines = play(ostrak, sample, work, "SampleThreeDays", "ThreeDays.play",
+    returncode, lines = play(ostrak, sample, work, "ThreeDays.play",
                              options=("--screenshots", shots, "--every", "10",
                                       "--message-log", os.path.join(work, "messages.log"),
                                       "--record-audio", os.path.join(work, "sound.wav")), cores=two_cores())
     shot = lambda n: os.path.join(shots, "frame-%06d.png" % n)  # noqa: E731
-    problems = log_faults(lines)
+    problems = log_faults(lines) + promise_problems("ThreeDays.play", lines)
     if returncode != 0 or not any(l.endswith("ThreeDays.play played through") for l in lines):
         problems.append("exit status %d, the play did not play through: %s" % (returncode, stop_context(lines)))
     else:
@@ -587,6 +600,7 @@ def main():
         check_day_numbers(lines, store, problems)
         problems += ["pure black frames for more than a second: from frame to frame %s" % (run,)
                      for run in long_black(lines, store, 10)]
+        problems += status_line_on_plate(lines, shot)
         texts = frames_after(lines, [r"^Trade: \S+ gives ", r"^\[EVENTS LOG\] line: ",
                                      r"^Conversation CheerUp: \S+ says "], later=2)
         problems += markup_read(lines, shot, work, extra=texts)

@@ -21,7 +21,8 @@ left out of the windowed play: the window must still be there for its
 picture.
 
 Every wait is on what the host says (its lines and the game's frames), not
-on the clock, so a loaded machine only makes it slower. Skips (exit 77 with
+on the clock: the windowed run plays on the game clock, and a loaded
+machine only makes it slower. Skips (exit 77 with
 a note) when Xvfb, xdotool or ImageMagick is absent; fails so under CI=true.
 The window's picture is kept in the working directory as
 "play_window_window.png"; on a failure also the headless frame

@@ -27,6 +27,10 @@ copy of them is played on.
    it"), and the continued run loads it as H, the live game written again
    right after the load hashing to H as well; so does day 3's save that the
    second continued run loads.
+5. Day 3's morning follows a calm night: its events log shows the calm
+   night's block alone, and no dweller's row tells of a raid
+   (calm_night_rows). The block's title and text are one sentence: both
+   are the diary configuration's calm-night text.
 """
 import os
 import re
@@ -40,7 +44,9 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_main_road import in_order  # noqa: E402
+from ostrak_play_run import play_command  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
 from ostrak_sound_output import RATE, band  # noqa: E402
 
 TENTH = 0.1
@@ -93,6 +99,26 @@ def same_game(name, saving, loading):
     return problems
 
 
+def calm_night_rows(log):
+    """Day 3's morning follows a calm night: its events log shows the calm
+    night's block only, and then no dweller's row tells of a raid (a level
+    that lasts repeats its text on the mornings after). The problems."""
+    showings, current = [], None
+    for line in log:
+        if line.startswith("[EVENTS LOG] day "):
+            current = {"events": [], "rows": []}
+            showings.append(current)
+        elif current is not None and line.startswith("[EVENTS LOG] event: "):
+            current["events"].append(line[len("[EVENTS LOG] event: "):])
+        elif current is not None and line.startswith("[EVENTS LOG] character: "):
+            current["rows"].append(line[len("[EVENTS LOG] character: "):])
+    calm = [sh for sh in showings if sh["events"] == ["The night was calm."]]
+    if not calm:
+        return ["no events log of a calm night: %s" % [sh["events"] for sh in showings]]
+    told = [row for sh in calm for row in sh["rows"] if re.search(r"\braid\b", row, re.IGNORECASE)]
+    return ["after a calm night the dwellers' rows tell of a raid: %s" % told] if told else []
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
@@ -104,9 +130,10 @@ def main():
         documents = os.path.join(root, "documents")
         shutil.copytree(os.path.join(saved, "documents"), documents)
         env = dict(os.environ, ALSOFT_DRIVERS="null")
-        code, log = run(host, sample, documents,
-                        ["--continue", "--play", os.path.join(sample, "play", "RadioDay2.play"), "--uncapped",
-                         "--record-audio", output], env)
+        command = play_command(host, sample, root, "RadioDay2.play", ["--device", "null", "--record-audio", output],
+                               documents=documents)
+        done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=900)
+        code, log = done.returncode, (done.stdout + done.stderr).decode("utf-8", "replace").splitlines()
         if code != 0 or not os.path.exists(output):
             print("played run: exit %d, output %s" % (code, os.path.exists(output)))
             print("\n".join([l for l in log if "stopped at" in l or "ERROR" in l] + log[-20:]))
@@ -148,7 +175,8 @@ def main():
             problems.append("the broadcast heard twice has two log records")
         if sum(1 for line in log if line.startswith("NEW DIARY ENTRY: [Radio] [SampleVoiceHeard]")) != 1:
             problems.append("the broadcast's diary entry is not written exactly once")
-        problems += ["played run: " + fault for fault in log_faults(log)]
+        problems += ["played run: " + fault for fault in log_faults(log) + promise_problems("RadioDay2.play", log)]
+        problems += calm_night_rows(log)
         with open(os.path.join(saved, "arrivals.log")) as f:
             arrivals = f.read().splitlines()
         problems += same_game("the arrivals' save", arrivals, log)

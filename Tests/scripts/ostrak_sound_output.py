@@ -42,8 +42,8 @@ import numpy as np
 RATE = 44100
 # Played by the host: once the shelter's day has begun a dweller is selected
 # and sent walking upstairs (her steps); the minimise comes once the game has
-# run a while (frames and seconds), the restore and the close at least so many
-# seconds later, however slowly a loaded machine runs the game.
+# run a while (frames and seconds of the game clock), the restore and the
+# close so many seconds of it later.
 PLAY = ("wait-for state ShelterDay 6000\nwait-for element BUTTON_OK 600\ntap @BUTTON_OK\nwait 30\nwait-for element DWELLER_BUTTON 300\ntap @DWELLER_BUTTON\n"
         "wait 10\ntap @HeaterRoomSpot\nwait-for state DwellerWalking 300\nwait 12 s\nwait 240\nminimise\n"
         "wait 1.5 s\nrestore\nwait 2.5 s\nwait 60\nclose\n")
@@ -182,9 +182,9 @@ def main():
         print("too little sound written")
         return 1
     # Music: the drone in nearly every tenth of a second from its start on
-    # (the device writes from the game's start; the music begins with the
-    # shelter, which a loaded machine takes several seconds to load), and
-    # that start within the first half.
+    # (the recording starts with the game; the music begins with the
+    # shelter, once its scene has loaded), and that start within the first
+    # half.
     tenths = windows(before, 0.1)
     drone = [band(x, 110.0) for x in tenths]
     level = float(np.median(drone))
@@ -216,10 +216,11 @@ def main():
     print("wind: gusts at %s s (level %.4f)" % (", ".join("%.1f" % t for t in onsets), loud))
     if loud < 0.01 or len(onsets) < 2:
         problems.append("fewer than two gusts of wind")
-    # Game time never runs ahead of the written sound, so no gap is under
-    # 6 s; a loaded machine's slow frames may stretch one beyond 10 s of
-    # sound, hence the looser upper bound.
-    elif any(not 5.8 <= g <= 12.0 for g in gaps):
+    # The sound is written frame by frame on the game clock, so a gap is the
+    # pause drawn (6 to 10 s of game time from one gust's start to the
+    # next), the next gust starting in the first logic step (0.1 s) past its
+    # time, each onset read to the tenth of a second it falls in.
+    elif any(not 6.0 - 0.1 <= g <= 10.0 + 0.1 + 0.1 for g in gaps):
         problems.append("gusts of wind not 6 to 10 s apart: %s" % gaps)
     # The master fade after the restore: silence first, then rising.
     steady = float(np.median([rms(x) for x in windows(before, 0.02)]))

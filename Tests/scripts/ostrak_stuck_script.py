@@ -19,10 +19,12 @@ starts) and in the shelter's scene script's chunk (run as the scene loads).
 same reason, once the frames' time has passed and the loop has held the
 thread for FRAME_HELD seconds.
 The checks allow up to BOUND seconds where the host takes one, measured to
-the host's last line, written as it ends: a loaded machine only delays the
-watcher's 20 ms polls. The process must be gone within a minute: the
-kernel's teardown of a sanitizer build's memory (half a gigabyte) takes a
-second on two cores with eight busy loops and more on a saturated machine.
+the host's last line, written as it ends. These runs are on the machine's
+clock (a signal, --seconds and --frames at the cap are wall-clock limits),
+where a loaded machine delays the watcher's 20 ms polls, not that line.
+The process must be gone within a minute: the kernel's teardown of a
+sanitizer build's memory (half a gigabyte) takes a second on two cores with
+eight busy loops and more on a saturated machine.
 A host that waits for the game thread never ends and fails it.
 
   ostrak_stuck_script.py HOST SAMPLE_DIR
@@ -216,9 +218,10 @@ def main():
         reach = 0.0  # the latest any signal case's loop began after its launch
         for label, sig, limit in cases:
             if limit and limit[0] == "--seconds" and reach > LIMIT - 1.0:
-                # A loaded machine may not reach the shelter's script within
-                # the limit, and the run then ends as any run does: the limit
-                # is one the loop begins within: twice the latest start seen.
+                # On the machine's clock a loaded machine may not reach the
+                # shelter's script within the limit, and the run then ends as
+                # any run does: the limit is one the loop begins within:
+                # twice the latest start seen.
                 loaded = float(math.ceil(2.0 * reach))
                 print("the loop began %.1f s after launch; --seconds %g instead" % (reach, loaded))
                 label, limit = "--seconds %g" % loaded, ["--seconds", "%g" % loaded]

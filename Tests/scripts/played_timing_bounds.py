@@ -21,9 +21,11 @@ Cases:
     the release in the press's frame makes it a tap (a walk order), and a
     drag that leaves the camera where it was fails too;
   - the two devices' frames of one played frame (ostrak_metal_frames): a
-    walking figure drawn alike, with an outline on OpenGL ES alone, the Metal
-    frame a frame later (the figure a pixel on), a level of 3 brighter,
-    upside down, an outline too large to be one.
+    walking figure drawn alike, with an outline on OpenGL ES alone where its
+    outline pass drew (the figure's tiles), the same outline where the pass
+    drew nowhere, a lit patch missing on Metal outside the outline's tiles,
+    the Metal frame a frame later (the figure a pixel on), a level of 3
+    brighter, upside down, an outline too large to be one.
 """
 import os
 import sys
@@ -31,7 +33,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_main_road import CLIP_SECONDS, GAME_FRAME, TONE_LEAD, intro_timing  # noqa: E402
 from ostrak_play_meal import LOOP, strike_problems  # noqa: E402
-from ostrak_metal_frames import frame_faults  # noqa: E402
+from ostrak_metal_frames import TILE_COLUMNS, TILE_ROWS, frame_faults  # noqa: E402
 from ostrak_input_peers import check_gestures  # noqa: E402
 from ostrak_play_multiplayer import path_problems  # noqa: E402
 import numpy  # noqa: E402
@@ -67,6 +69,29 @@ def frame(at, outline=0, brighter=0):
         ring[80:140, at:at + 20] = False
         picture[ring, 1] += 128
     return numpy.clip(picture + brighter, 0, 255)
+
+
+def figure_tiles(at, outline):
+    """The outline pass's tiles over the 320 x 180 frame's figure and its
+    outline, as the host writes them (the top row first)."""
+    rows = []
+    for r in range(TILE_ROWS):
+        top, bottom = r * 180 / TILE_ROWS, (r + 1) * 180 / TILE_ROWS
+        row = ""
+        for c in range(TILE_COLUMNS):
+            left, right = c * 320 / TILE_COLUMNS, (c + 1) * 320 / TILE_COLUMNS
+            covered = bottom > 80 - outline and top < 140 + outline and right > at - outline and \
+                left < at + 20 + outline
+            row += "#" if covered else "."
+        rows.append(row)
+    return rows
+
+
+def patch(picture):
+    """The frame with a lit patch (a lamp's glow) away from the figure."""
+    picture = picture.copy()
+    picture[40:52, 200:230, :] = numpy.minimum(picture[40:52, 200:230, :] + 60, 255)
+    return picture
 
 
 def gestures(drag):
@@ -131,11 +156,15 @@ CASES = [
     ("the release in the press's frame", lambda: check_gestures(gestures(TAPPED), "window"), False),
     ("a drag that moves no camera", lambda: check_gestures(gestures(UNMOVED), "window"), False),
     ("frames alike", lambda: frame_faults(frame(20), frame(20)), True),
-    ("an outline on OpenGL ES alone", lambda: frame_faults(frame(20, outline=1), frame(20)), True),
+    ("an outline on OpenGL ES alone", lambda: frame_faults(frame(20, outline=1), frame(20), figure_tiles(20, 1)),
+     True),
+    ("an outline where the outline pass drew nowhere", lambda: frame_faults(frame(20, outline=1), frame(20)), False),
+    ("a lit patch missing on Metal beside an outline",
+     lambda: frame_faults(patch(frame(20, outline=1)), frame(20), figure_tiles(20, 1)), False),
     ("the Metal frame a frame later", lambda: frame_faults(frame(20), frame(21)), False),
     ("the Metal frame 3 levels brighter", lambda: frame_faults(frame(20), frame(20, brighter=3)), False),
     ("the Metal frame upside down", lambda: frame_faults(frame(20), frame(20)[::-1]), False),
-    ("more than an outline", lambda: frame_faults(frame(20, outline=8), frame(20)), False),
+    ("more than an outline", lambda: frame_faults(frame(20, outline=8), frame(20), figure_tiles(20, 8)), False),
     ("a lone pixel 9 levels apart", lambda: frame_faults(frame(20), lone(frame(20), [(40, 50)], 9)), True),
     ("a lone pixel 20 levels apart", lambda: frame_faults(frame(20), lone(frame(20), [(40, 50)], 20)), False),
     ("five lone pixels", lambda: frame_faults(frame(20), lone(frame(20), [(10, 10 * i) for i in range(1, 6)], 9)),

@@ -12,8 +12,8 @@ seconds of sound mixed, which the writer has written), and the probe
 reports that clock before each of its three updates and once the sound
 thread has handled it (the sound holds its source; the mixer has been
 brought up to the clock), so the times hold however late a busy machine
-runs the writer's mixing thread, which then mixes what it missed at once,
-or the sound thread:
+runs the writer's mixing thread (this probe's device runs on the machine's
+clock), which then mixes what it missed at once, or the sound thread:
 
 - silence before the first update, the tone from it on (its onset from
   the clock before the update to three windows past the clock once the

@@ -2,11 +2,14 @@
 // whose event conditions each ask a 20000-entry diary (none is met, so the
 // state stays the same every iteration) beside a plain scan of the same
 // entries for the same names, and the saved form (capture and apply) beside
-// a memcpy of the same bytes. The apply is measured as the game's second and
-// later applies run (read over the state each replaces) and into a new
-// system, as the first one of a run. The planning logs its lines and the
-// apply its summary, as in the game; standard error goes to /dev/null while
-// the benchmarks run.
+// a memcpy of the same bytes. The saved system holds its own copies of the
+// sample configuration's four visit types, as every save of the game does.
+// The apply is measured as the game's second and later applies run (read
+// over the state each replaces) and into a new system, as the first one of
+// a run. The planning logs its lines and the apply its summary ("Visits:
+// read 200 saved visits (4 objects: 3 OstrakVisitTypeInfo, 1
+// OstrakVisitTypeDwellerJoinInfo)"), as in the game; standard error goes to
+// /dev/null while the benchmarks run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -58,6 +61,26 @@ void FillVisits(OstrakVisitsSystem& visits)
         visit.Visit = entry;
         visits.Visits.Add(visit);
     }
+    // The visit types of the sample configuration: three plain ones and the
+    // dweller type with its head-count table.
+    const float gains[3] = {0.25f, 0.2f, 0.1f};
+    const uint32_t types[3] = {OSTRAK_VISIT_QUEST, OSTRAK_VISIT_HELPER, OSTRAK_VISIT_TRADER};
+    for (int t = 0; t < 3; ++t)
+    {
+        auto* type = new OstrakVisitTypeInfo();
+        type->Type = types[t];
+        type->DailyPointsGain = gains[t];
+        type->DailyPointsRandMax = 2.0f * gains[t];
+        type->Priority = uint32_t(t);
+        visits.VisitTypes.Add(type);
+    }
+    auto* dwellers = new OstrakVisitTypeDwellerJoinInfo();
+    dwellers->Type = OSTRAK_VISIT_DWELLER;
+    dwellers->DailyPointsRandMax = 0.2f;
+    dwellers->Priority = 3;
+    for (float gain : {0.0f, 0.5f, 0.3f, 0.2f})
+        dwellers->DailyPointGainsWithDwellers.Add(gain);
+    visits.VisitTypes.Add(dwellers);
     for (int t = 0; t < 4; ++t)
         visits.VisitTypesDailyPoints.Add(0.0f);
 }

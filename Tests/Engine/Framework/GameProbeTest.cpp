@@ -123,3 +123,60 @@ TEST(GameProbeTest, TheAuditLogsEachShownTextWithMarkupOnce)
     EXPECT_NE(audit[0].find("WARNING"), std::string::npos);
     EXPECT_NE(audit[0].find("RETURN \"^Scavenger^ is back\""), std::string::npos) << audit[0];
 }
+
+namespace
+{
+// An element a touch can take (as a recipe's button is), in the
+// focusable index that the screens' hit tests look elements up in.
+struct Button : UIElement
+{
+    explicit Button(const char* name)
+    {
+        SetName(name);
+        Flags |= UIFLAG_FOCUSABLEWITHMOUSE;
+        OnBuiltFromRecipe(0);
+    }
+};
+
+// The quad of the element over the view's x from left to right (clip space).
+SelectionCandidate Across(const UIElement* element, float left, float right)
+{
+    SelectionCandidate c;
+    c.Corners[0] = Vector(left, 1.0f, 0.0f, 1.0f);
+    c.Corners[1] = Vector(right, 1.0f, 0.0f, 1.0f);
+    c.Corners[2] = Vector(right, -1.0f, 0.0f, 1.0f);
+    c.Corners[3] = Vector(left, -1.0f, 0.0f, 1.0f);
+    c.ElementId = element->GetId();
+    c.Flags = 0;
+    return c;
+}
+}  // namespace
+
+// What a played press at a point lands on: the screens as a touch is offered
+// to them, from the top, those that take no input passed over, none below a
+// screen that blocks what lies under it.
+TEST(GameProbeTest, APointLandsOnTheButtonATouchThereIsOfferedTo)
+{
+    UIScreen* below = new UIScreen();
+    Button* floor = new Button("FLOOR");
+    below->AddChild(floor);
+    const SelectionCandidate whole = Across(floor, -1.0f, 1.0f);
+    below->SetSelectionCandidates(&whole, 1);
+    UIScreen* page = new UIScreen();
+    Button* next = new Button("NEXT");
+    page->AddChild(next);
+    const SelectionCandidate right = Across(next, 0.0f, 1.0f);
+    page->SetSelectionCandidates(&right, 1);
+    UIScreenStack stack;
+    stack.PushScreen(below);
+    stack.PushScreen(page);
+
+    EXPECT_EQ(GameProbe::FindButtonAt(stack, 0.75f, 0.5f), next);
+    EXPECT_EQ(GameProbe::FindButtonAt(stack, 0.25f, 0.5f), floor);
+    page->BlocksInputBelow = true;
+    EXPECT_EQ(GameProbe::FindButtonAt(stack, 0.25f, 0.5f), nullptr);
+    EXPECT_EQ(GameProbe::FindButtonAt(stack, 0.75f, 0.5f), next);
+    page->ProcessesInput = false;
+    EXPECT_EQ(GameProbe::FindButtonAt(stack, 0.75f, 0.5f), floor);
+    stack.Clear(true);
+}

@@ -488,12 +488,12 @@ TEST_F(OstrakUIHudTest, WeaponIconsComeFromTheItemDefinitionsOnTheIconGrid)
     hud->SetSelectedEntity(dweller);
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(hud->GetWeaponButtonCount(), 4);
-    // The recipe's grid is 4 x 2: Fists tile 0, Pistol with its knife 5 + 2,
+    // The recipe's grid is 4 x 4: Fists tile 0, Pistol with its knife 5 + 2,
     // the knife alone 2; Rifle keeps the recipe's tile.
     const struct
     {
         float X, Y;
-    } origins[] = {{0.0f, 0.0f}, {0.75f, 0.5f}, {0.5f, 0.0f}, {0.0f, 0.0f}};
+    } origins[] = {{0.0f, 0.0f}, {0.75f, 0.25f}, {0.5f, 0.0f}, {0.0f, 0.0f}};
     for (int i = 0; i < 4; ++i)
     {
         auto* icon = static_cast<UIPicture*>(hud->GetWeaponButton(i)->FindElementByName("ITEMICON"));
@@ -535,6 +535,12 @@ TEST_F(OstrakUIHudTest, DayAndNightModesAndNoticeTexts)
         EXPECT_TRUE(selectDirty());
         hud->Update(0.1f);  // the visible strip is rebuilt
         EXPECT_FALSE(selectDirty());
+        // The recipe's hidden notices stay hidden through the day's presets:
+        // no blend-out draws them for its time.
+        hud->EnterDayMode();
+        hud->EnterNightMode();
+        for (const char* notice : {"VisitorText", "NewRadioMessageText", "NewBioText"})
+            EXPECT_EQ(hud->GetElement(notice)->CountRenderActions(0), 0) << notice << l.Small;
         hud->ShowVisitorText(true, 0.0f);
         EXPECT_TRUE(hud->IsVisitorTextVisible());
         hud->EnterDayMode();

@@ -1,8 +1,10 @@
-// The radio panel: opening turns the director's radio on at the dial, the
-// station under a dial that has rested half a second is heard once and
-// logged once, and closing turns the radio off; the step buttons sweep the
-// dial, the knob turns it within the scale, the light follows the signal;
-// on a clock the test moves.
+// The radio panel: opening turns the director's radio on at the dial, holds
+// the panel's screen modally and stops its log's glide, the station under a
+// dial that has rested half a second is heard once and logged once, and
+// closing turns the radio off and lets the screen go; the step buttons sweep
+// the dial, the knob turns it within the scale, the light follows the
+// signal, and the sample's band switch moves the director between FM and
+// AM; on a clock the test moves.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,14 +13,21 @@
 
 #include "Core/GameConsole.h"
 #include "Ostrak/Data/OstrakRadioConfig.h"
+#include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGameStates.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
+#include "Engine/Framework/Game.h"
 #include "Engine/UI/UIButton.h"
+#include "Engine/UI/UIScrollPane.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UITextBase.h"
+#include "Ostrak/UI/OstrakHudScreen.h"
+#include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/UI/OstrakUIPanelRadio.h"
 #include "Support/SampleDataTestSupport.h"
 #include "Support/TestFiles.h"
+#include "Support/TestHelpers.h"
 #include "Tests/Ostrak/UI/RadioPanelSupport.h"
 
 namespace
@@ -148,10 +157,9 @@ TEST_F(OstrakUIPanelRadioTest, TheStationAtARestingDialIsHeardOnce)
     EXPECT_EQ(gOstrakGlobalState.LogCounter, 2);
 }
 
-// The highlight names the heard station and day; the broadcast's text shows
-// there only when the station keeps no log (a logged one is read in the log,
-// once).
-TEST_F(OstrakUIPanelRadioTest, TheHighlightShowsTheHeardStationAndTheTextOfAnUnloggedBroadcast)
+// The highlight names the heard station and day and reads its broadcast,
+// whether or not the station keeps a log.
+TEST_F(OstrakUIPanelRadioTest, TheHighlightShowsTheHeardStationDayAndBroadcast)
 {
     for (const bool logged : {true, false})
     {
@@ -177,7 +185,7 @@ TEST_F(OstrakUIPanelRadioTest, TheHighlightShowsTheHeardStationAndTheTextOfAnUnl
         EXPECT_EQ(std::u16string(station->GetText()), u"");
         gNow += 0.6;
         panel.Update();
-        EXPECT_EQ(std::u16string(entry->GetText()), logged ? u"" : u"VoiceText");
+        EXPECT_EQ(std::u16string(entry->GetText()), u"VoiceText");
         EXPECT_EQ(std::u16string(station->GetText()), u"Radio/Voice");
         EXPECT_EQ(std::u16string(header->GetText()), u"UI/Day 2 ") << "the day it is heard";
         panel.BeginClose(nullptr);
@@ -379,6 +387,95 @@ TEST_F(OstrakUIPanelRadioTest, TheStickTurnsTheKnobNinetyDegreesASecondAndTheClo
     EXPECT_TRUE(gOstrakGlobalState.GameSetup.PendingRadioComment.IsEmpty());
 }
 
+namespace
+{
+// A press and three drags of 10 units up, a frame of 0.1 s apart, then the
+// release: the pane glides on (Tests/Engine/UI/UIScrollPaneTest.cpp).
+void Throw(UIScrollPane* pane)
+{
+    UIEvent down;
+    down.Type = UIEVENT_MOUSEDOWN;
+    down.Target = pane;
+    down.TouchId = 5;
+    pane->DispatchToListeners(down);
+    float y = 0.5f;
+    pane->OnDrag(Vector(0.5f, y, 0, 0), 5);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        pane->OnDrag(Vector(0.5f, y -= 0.1f, 0, 0), 5);
+        pane->RenderUpdateMotion(0.1f);
+    }
+    UIEvent up = down;
+    up.Type = UIEVENT_MOUSEUP;
+    pane->DispatchToListeners(up);
+}
+
+struct Presses : public SafePointerRoot
+{
+    int Count = 0;
+    static void Hear(SafePointerRoot* agent, const UIEvent&) { ++static_cast<Presses*>(agent)->Count; }
+};
+}  // namespace
+
+// The open receiver is its screen's modal element of kind 2: a press on
+// another element of the screen goes nowhere until the close lets go. Its
+// two scroll panes stop gliding when it opens.
+TEST_F(OstrakUIPanelRadioTest, TheOpenReceiverHoldsItsScreenAndItsLogStopsGliding)
+{
+    OstrakPanelScreen* screen = new OstrakPanelScreen();
+    UIElement* root = new UIElement();
+    screen->AddChild(root);
+    UIButton* other = new UIButton();
+    screen->AddChild(other);
+    Presses presses;
+    other->AddEventListener(&presses, &Presses::Hear, UIEVENT_MOUSEDOWN, 0, UIEVENTFLAG_ONENABLE);
+    UIScrollPane* panes[2] = {};
+    const char* const names[2] = {"LogPanel", "RADIO_SCROLL"};
+    for (int i = 0; i < 2; ++i)
+    {
+        panes[i] = new UIScrollPane();
+        panes[i]->SetName(names[i]);
+        panes[i]->SetSizeXY(100, 100);
+        panes[i]->SetRenderScreenSize(100, 100);
+        UIElement* content = new UIElement();
+        content->SetSizeXY(300, 300);
+        panes[i]->AddChild(content);
+        panes[i]->UpdateTotalSize();
+        root->AddChild(panes[i]);
+    }
+    OstrakUIPanelRadio panel;
+    panel.Init(screen, root);
+    for (UIScrollPane* pane : panes)
+    {
+        Throw(pane);
+        ASSERT_EQ(pane->GetRenderMotion(), 2) << pane->GetName().GetText() << " glides";
+    }
+
+    OstrakUIPanelRadioParams params;
+    panel.Open(&params);
+    EXPECT_EQ(root->IsModalFlag(), 2u);
+    EXPECT_EQ(screen->GetModalElement(), root);
+    for (UIScrollPane* pane : panes)
+    {
+        SCOPED_TRACE(pane->GetName().GetText());
+        EXPECT_EQ(pane->GetRenderMotion(), 4) << "stopping";
+        const Vector at = pane->GetRenderOffset();
+        pane->RenderUpdateMotion(0.1f);
+        EXPECT_EQ(pane->GetRenderMotion(), 0);
+        EXPECT_EQ(pane->GetRenderOffset().y, at.y) << "no glide after the open";
+    }
+    UIElement::ConsumeMouseDown(other, 0, 0);
+    EXPECT_EQ(presses.Count, 0) << "a press beside the open receiver";
+
+    panel.BeginClose(nullptr);
+    EXPECT_EQ(root->IsModalFlag(), 0u);
+    EXPECT_EQ(screen->GetModalElement(), nullptr);
+    UIElement::ConsumeMouseDown(other, 0, 0);
+    EXPECT_EQ(presses.Count, 1);
+    screen->Release();
+    UIElement::ReleasePendingDeletion();
+}
+
 #ifdef BRENIL_SAMPLE_DATA_DIR
 // The sample receiver's light: it blinks while the dial is on a fade slope,
 // and the blink stops once the dial is on a band (steadily lit) or off every
@@ -447,6 +544,105 @@ TEST_F(OstrakUIPanelRadioTest, TheSampleLightStopsBlinkingOnABandAndOffIt)
     UIElement::ReleasePendingDeletion();
     GameConsole::Flush();
     testing::internal::GetCapturedStderr();
+    TestSupport::StopSampleManagers();
+    testing::internal::CaptureStderr();
+}
+
+namespace
+{
+bool SampleBinaryDataMode() { return true; }
+}  // namespace
+
+// The sample in-game state's receiver ("UI/RadioUI"): its band switch starts
+// on FM, the click that puts it there reaching no listener yet, and opens the
+// director on the band it shows; a tap on AM tunes the director to channel
+// 1 and shows the AM scale, a tap on FM back to 0, and a tap on the selected
+// position keeps it. The close lets the screen go and hides the HUD's notice
+// of a new radio message; going back over the open receiver lets the screen go
+// too.
+TEST_F(OstrakUIPanelRadioTest, TheSampleSwitchStartsOnFmAndTapsMoveTheDirectorBetweenTheBands)
+{
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(TestSupport::MountSampleContainers());
+    TestSupport::StartSampleManagers();
+    OstrakGameDelegate::BinaryDataMode = &SampleBinaryDataMode;
+    // On AM before the state is built: a listener of the switch would bring
+    // the director to FM with Init's click.
+    gOstrakMusicDirector.SetRadioChannel(1);
+    auto* game = new OstrakGameStateGame("Game");
+    gOstrakGameDelegate.AddGameState(game);
+    TestSupport::Stderr([&] { gOstrakGameDelegate.MakeCurrentState(game); });
+    OstrakPanelScreen* screen = game->GetOverlayScreen();
+    ASSERT_NE(screen, nullptr);
+    auto* radio = static_cast<OstrakUIPanelRadio*>(screen->FindPanel(NameString("Radio")));
+    ASSERT_NE(radio, nullptr);
+    UIElement* root = radio->GetRoot();
+    UIElement* fm = root->FindElementByName("ModulationButton");
+    UIElement* am = root->FindElementByName("ModulationButtonAM");
+    UIElement* fmScale = root->FindElementByName("ScaleFM");
+    UIElement* amScale = root->FindElementByName("ScaleAM");
+    ASSERT_TRUE(fm && am && fmScale && amScale);
+    const auto expectBand = [&](bool onFm, uint32_t channel) {
+        EXPECT_EQ(fm->IsSelected(), onFm);
+        EXPECT_EQ(am->IsSelected(), !onFm);
+        EXPECT_EQ(fmScale->IsVisibleFlag(), onFm);
+        EXPECT_EQ(amScale->IsVisibleFlag(), !onFm);
+        EXPECT_EQ(gOstrakMusicDirector.GetRadioChannel(), channel);
+    };
+    expectBand(true, 1u);
+
+    OstrakHudScreen* hud = gOstrakGameDelegate.GetGameHud();
+    ASSERT_NE(hud, nullptr);
+    UIElement* notice = hud->GetContentRoot()->FindElementByName("NewRadioMessageText");
+    ASSERT_NE(notice, nullptr);
+    hud->ShowNewRadioMessageText(true, 0.0f);
+    ASSERT_TRUE(notice->IsVisibleFlag());
+
+    OstrakUIPanelRadioParams params;
+    TestSupport::Stderr([&] { gOstrakGameDelegate.OpenUIPanel("Radio", &params, true); });
+    ASSERT_EQ(screen->GetActiveUIPanel(), radio);
+    EXPECT_EQ(root->IsModalFlag(), 2u);
+    EXPECT_EQ(screen->GetModalElement(), root);
+    expectBand(true, 0u);
+    const struct
+    {
+        UIElement* Tapped;
+        bool OnFm;
+        uint32_t Channel;
+    } taps[] = {{am, false, 1u}, {fm, true, 0u}, {fm, true, 0u}, {am, false, 1u}, {am, false, 1u}, {fm, true, 0u}};
+    int tap = 0;
+    for (const auto& t : taps)
+    {
+        SCOPED_TRACE(testing::Message() << "tap " << tap++);
+        TestSupport::Stderr([&] { screen->SimulateClick(t.Tapped); });
+        expectBand(t.OnFm, t.Channel);
+        EXPECT_EQ(radio->IsFmSelected(), t.OnFm);
+        EXPECT_TRUE(radio->IsTuningChanged());
+    }
+
+    TestSupport::Stderr([&] { radio->BeginClose(nullptr); });
+    EXPECT_EQ(root->IsModalFlag(), 0u);
+    EXPECT_EQ(screen->GetModalElement(), nullptr);
+    EXPECT_FALSE(notice->IsVisibleFlag()) << "the HUD still shows its new radio message";
+    TestSupport::Stderr([&] { screen->UpdateActivePanel(); });
+    ASSERT_EQ(screen->GetActiveUIPanel(), nullptr) << "the close completes";
+
+    // Put away without its close (a script going back over it), the
+    // receiver lets its screen go too.
+    TestSupport::Stderr([&] { gOstrakGameDelegate.OpenUIPanel("Radio", &params, true); });
+    EXPECT_EQ(screen->GetModalElement(), root);
+    TestSupport::Stderr([&] { screen->GoBack(); });
+    EXPECT_EQ(root->IsModalFlag(), 0u);
+    EXPECT_EQ(screen->GetModalElement(), nullptr);
+
+    TestSupport::Stderr([&] {
+        OstrakUIPanel::ClearCloseState();
+        gOstrakGameDelegate.DestroyGameStates();
+        gGame.ScreenStack.Clear(false);
+        UIElement::ReleasePendingDeletion();
+    });
+    OstrakGameDelegate::BinaryDataMode = &OstrakGameDelegate::DefaultBinaryDataMode;
+    gOstrakGlobalState.Clear();
     TestSupport::StopSampleManagers();
     testing::internal::CaptureStderr();
 }

@@ -1,8 +1,9 @@
 // The end of a game on the sample recipe "UI/EndingUI": the summary page of
-// each ending, the seven seconds before the end log or the continue
-// question (asked once, after a defeat only), the end log's scroll time on
-// a small screen and its OK that first skips to the fates, then closes;
-// the end log's photo filter playing the configured colour envelope.
+// each ending, the time before the end log or the continue question (7 s,
+// or until the page's last line has gone; asked once, after a defeat
+// only), the end log's scroll time on a small screen and its OK that first
+// skips to the fates, then closes; the end log's photo filter playing the
+// configured colour envelope.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -122,9 +123,23 @@ TEST_F(OstrakUIPanelTheEndTest, EachEndingShowsItsPage)
     EXPECT_FALSE(root->FindElementByName("ESCAPED")->IsVisibleFlag());
 }
 
-// After a defeat the question comes 7 s after the opening, once; a victory
-// never asks.
-TEST_F(OstrakUIPanelTheEndTest, ADefeatAsksOnceAfterSevenSeconds)
+// The question or the end log comes 7 s after the opening, or once the
+// page's last line has gone when that is later: lines start 4 s apart, show
+// fully 2 s after they start and are gone 1 s later.
+TEST(OstrakUIPanelTheEndTiming, TheEndLogWaitsForThePagesLastLine)
+{
+    const struct
+    {
+        int Lines;
+        float Seconds;
+    } cases[] = {{0, 7.0f}, {1, 7.0f}, {2, 7.0f}, {3, 11.0f}, {4, 15.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(OstrakUIPanelTheEnd::SummarySeconds(c.Lines), c.Seconds) << c.Lines;
+}
+
+// After a defeat the question comes once the sample's three lines have gone
+// (11 s after the opening), once; a victory never asks.
+TEST_F(OstrakUIPanelTheEndTest, ADefeatAsksOnceAfterItsLines)
 {
     for (bool victory : {false, true})
     {
@@ -137,13 +152,14 @@ TEST_F(OstrakUIPanelTheEndTest, ADefeatAsksOnceAfterSevenSeconds)
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         end.Open(nullptr);
-        ClockAt(106.9);
+        ASSERT_EQ(end.GetLineCount(), 3);
+        ClockAt(110.9);
         end.Update();
         const bool before = end.WasContinueAsked();
-        ClockAt(107.1);
+        ClockAt(111.1);
         end.Update();
         const bool after = end.WasContinueAsked();
-        ClockAt(107.2);
+        ClockAt(111.2);
         end.Update();
         testing::internal::GetCapturedStdout();
         const std::string log = TakeConsole();

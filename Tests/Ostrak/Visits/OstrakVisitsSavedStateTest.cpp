@@ -329,6 +329,29 @@ TEST_F(OstrakVisitsSavedStateTest, ApplyingAgainReadsOverTheReplacedStateAndAllo
     EXPECT_EQ(target.Visits[1].Visit->State, uint32_t(OSTRAK_VISIT_FINISHED));
 }
 
+TEST_F(OstrakVisitsSavedStateTest, EveryApplyLogsTheClassesItsListsRead)
+{
+    // A save as the game makes them: its own visit types, an active visit,
+    // a story visit waiting, a schedulable visit.
+    OstrakVisitsSystem source;
+    Fill(source);
+    const std::string bytes = CaptureBytes(source);
+    // The first apply reads into a new spare, the later ones over the state
+    // each replaced: all log the one line the lists of owned objects read.
+    OstrakVisitsSystem target;
+    for (int apply = 0; apply < 3; ++apply)
+    {
+        bool applied = false;
+        const std::string log =
+            TestSupport::Stderr([&] { applied = target.Apply(bytes.data(), uint32_t(bytes.size())); });
+        ASSERT_TRUE(applied) << log;
+        EXPECT_NE(log.find("Visits: read 1 saved visits (3 objects: 1 OstrakVisitTypeDwellerJoinInfo, 1 "
+                           "OstrakWoundsVisitEntry, 1 OstrakEndWarVisitEntry)"),
+                  std::string::npos)
+            << "apply " << apply << ": " << log;
+    }
+}
+
 TEST_F(OstrakVisitsSavedStateTest, AFailingApplyAfterOthersKeepsTheLiveVisits)
 {
     OstrakVisitsSystem source;
