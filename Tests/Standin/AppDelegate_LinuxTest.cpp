@@ -553,7 +553,7 @@ TEST(PlatformEventScriptTest, SeedLineGivesTheRunsSeedOnce)
 // A resize asks the device no more than --size may: one past the largest
 // side the device draws is refused with a line, the view keeps its size;
 // one within it is taken.
-TEST(AppDelegateLinuxTest, AResizePastTheDevicesLargestSideIsRefused)
+TEST(AppDelegateLinuxResizeTest, AResizePastTheDevicesLargestSideIsRefused)
 {
     GameThread game("AppDelegateLinuxTest", nullptr, nullptr);
     AppDelegateLinux host(&game, nullptr);
