@@ -869,6 +869,12 @@ void AppDelegateLinux::HandleEvent(const PlatformEvent& event)
     {
         if (!event.Width || !event.Height || (event.Width == Width && event.Height == Height))
             break;
+        if (LargestSide && (event.Width > LargestSide || event.Height > LargestSide))
+        {
+            GameConsole::PrintError(0, "Ostrak: a resize to %ux%u refused: the device draws at most %ux%u",
+                                    event.Width, event.Height, LargestSide, LargestSide);
+            break;
+        }
         SetViewSize(event.Width, event.Height);
         EAGLViewStandin::SetDrawableSize(event.Width, event.Height);
         if (!Game->IsInitializedMainSide())

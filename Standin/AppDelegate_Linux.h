@@ -232,6 +232,9 @@ public:
 
     // The view's size in pixels (the drawable size).
     void SetViewSize(uint32_t width, uint32_t height);
+    // The largest side the device draws (0: not known): a resize asks no
+    // more of it than --size may.
+    void SetLargestViewSide(uint32_t side) { LargestSide = side; }
     void HandleEvent(const PlatformEvent& event);
     // Termination: the delegate's applicationWillTerminate (pause, then the
     // game thread's close).
@@ -255,6 +258,7 @@ private:
     GameThread* Game;
     AppDelegate* Delegate;
     uint32_t Width = 1, Height = 1;
+    uint32_t LargestSide = 0;
     bool CloseRequested = false;
     bool WindowVisible = true;
     uint32_t HeldButtons = 0;  // bit n: LEMB_LEFT + n is down

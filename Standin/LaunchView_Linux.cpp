@@ -1,21 +1,25 @@
 #include "Standin/LaunchView_Linux.h"
 
+#include <fcntl.h>
 #include <ogg/ogg.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <theora/theoradec.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Core/GameConsole.h"
+#include "Engine/Sound/VideoLimits.h"
 #include "Standin/PngWriter.h"
 #include "iPhone/UbiquitousKeyValueStore.h"
 
 namespace
 {
 const size_t READ_CHUNK = 4096;
-// A video that yields no frame within this many bytes is not played on.
+// A video whose headers take more than this many bytes is not played.
 const size_t MAX_HEADER_BYTES = 1u << 20;
 // Far below a view's or a frame's time, far above a double's rounding of
 // the clocks a launch runs on.
@@ -37,6 +41,10 @@ struct LaunchViewLinux::TheoraFile
     th_dec_ctx* Decoder = nullptr;
     bool Ended = false;
     int FramesDecoded = 0;
+    // Why the file was refused or ended early; empty while it was not.
+    std::string Refusal;
+    size_t BytesWithoutPage = 0;
+    size_t BytesWithoutPicture = 0;
 
     TheoraFile()
     {
@@ -66,19 +74,37 @@ struct LaunchViewLinux::TheoraFile
             return false;
         const size_t read = std::fread(buffer, 1, READ_CHUNK, File);
         ogg_sync_wrote(&Sync, static_cast<long>(read));
+        BytesWithoutPage += read;
+        BytesWithoutPicture += read;
         return read > 0;
     }
 
-    // The next page of the file; false at its end.
+    // The next page of the file; false at its end, or (with the refusal) once
+    // the bytes read bring no page or no picture: an endless file (a device,
+    // a pipe) is not read for ever.
     bool NextPage(ogg_page& page)
     {
         for (;;)
         {
             const int result = ogg_sync_pageout(&Sync, &page);
             if (result == 1)
+            {
+                BytesWithoutPage = 0;
                 return true;
-            if (!ReadChunk())
+            }
+            char reason[96];
+            if (BytesWithoutPage > VideoLimits::MAX_BYTES_WITHOUT_PAGE)
+                std::snprintf(reason, sizeof(reason), "no Ogg page within %u bytes",
+                              VideoLimits::MAX_BYTES_WITHOUT_PAGE);
+            else if (BytesWithoutPicture > VideoLimits::MAX_BYTES_WITHOUT_PICTURE)
+                std::snprintf(reason, sizeof(reason), "no picture within %u bytes",
+                              VideoLimits::MAX_BYTES_WITHOUT_PICTURE);
+            else if (ReadChunk())
+                continue;
+            else
                 return false;
+            Refusal = reason;
+            return false;
         }
     }
 
@@ -99,9 +125,19 @@ struct LaunchViewLinux::TheoraFile
 
     bool Open(const std::string& path)
     {
-        File = std::fopen(path.c_str(), "rb");
-        if (!File)
+        // Not blocking: a pipe without a writer would hold the launch.
+        const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
             return false;
+        File = fdopen(descriptor, "rb");
+        if (!File)
+        {
+            close(descriptor);
+            return false;
+        }
+        struct stat info;
+        if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+            return Refuse("not a regular file");
         // The first logical stream whose first packet is a Theora header.
         size_t bytes = 0;
         ogg_page page;
@@ -109,10 +145,11 @@ struct LaunchViewLinux::TheoraFile
         while (headers < 3)
         {
             if (!NextPage(page))
-                return false;
+                return Refuse(Refusal.empty() ? (StreamOpen ? "the file ends inside its headers" : "no Theora stream")
+                                              : Refusal.c_str());
             bytes += static_cast<size_t>(page.header_len + page.body_len);
             if (bytes > MAX_HEADER_BYTES)
-                return false;
+                return Refuse("headers longer than 1 MiB");
             if (!StreamOpen)
             {
                 if (!ogg_page_bos(&page))
@@ -139,15 +176,23 @@ struct LaunchViewLinux::TheoraFile
             while (headers < 3 && ogg_stream_packetout(&Stream, &packet) == 1)
             {
                 if (th_decode_headerin(&Info, &Comment, &Setup, &packet) <= 0)
-                    return false;
+                    return Refuse("a bad Theora header");
                 ++headers;
             }
         }
-        if (Info.pic_width == 0 || Info.pic_height == 0 || Info.pic_width > MAX_SIDE || Info.pic_height > MAX_SIDE ||
-            Info.fps_numerator == 0 || Info.fps_denominator == 0)
-            return false;
+        const VideoLimits::Picture picture = {Info.frame_width, Info.frame_height, Info.pic_width,     Info.pic_height,
+                                              Info.pic_x,       Info.pic_y,        Info.fps_numerator, Info.fps_denominator};
+        char reason[160];
+        if (!VideoLimits::Check(picture, reason, sizeof(reason)))
+            return Refuse(reason);
         Decoder = th_decode_alloc(&Info, Setup);
-        return Decoder != nullptr;
+        return Decoder != nullptr || Refuse("the Theora decoder refuses the headers");
+    }
+
+    bool Refuse(const char* reason)
+    {
+        Refusal = reason;
+        return false;
     }
 
     double FrameSeconds() const
@@ -173,6 +218,7 @@ struct LaunchViewLinux::TheoraFile
             if (result == TH_DUPFRAME)
             {
                 ++FramesDecoded;
+                BytesWithoutPicture = 0;
                 return true;  // the same picture again
             }
             if (result != 0)
@@ -181,6 +227,7 @@ struct LaunchViewLinux::TheoraFile
             if (th_decode_ycbcr_out(Decoder, planes) != 0)
                 continue;
             ++FramesDecoded;
+            BytesWithoutPicture = 0;
             const uint32_t w = Info.pic_width, h = Info.pic_height;
             const int xShift = Info.pixel_fmt == TH_PF_444 ? 0 : 1;
             const int yShift = Info.pixel_fmt == TH_PF_420 ? 1 : 0;
@@ -275,7 +322,14 @@ bool LaunchViewLinux::PlayVideo(const std::string& path)
         file.replace(dot, std::string::npos, ".ogv");
     std::unique_ptr<TheoraFile> video(new TheoraFile());
     if (!video->Open(file))
+    {
+        // A file that is there but cannot be played says why; a missing one
+        // does not.
+        VideoRefusal = video->File ? file.substr(file.rfind('/') + 1) + ": " + video->Refusal : std::string();
         return false;
+    }
+    VideoRefusal.clear();
+    VideoName = file.substr(file.rfind('/') + 1);
     Video = std::move(video);
     VideoStart = -1.0;
     VideoPaused = false;
@@ -331,7 +385,12 @@ bool LaunchViewLinux::Pump(double now)
     while (!Video->Ended && elapsed >= Video->FramesDecoded * Video->FrameSeconds())
     {
         if (!Video->DecodeFrame(Frame))
+        {
+            if (!Video->Refusal.empty())
+                GameConsole::PrintError(4, "Launch: intro video %s ends early: %s", VideoName.c_str(),
+                                        Video->Refusal.c_str());
             break;
+        }
         FrameWidth = Video->Info.pic_width;
         FrameHeight = Video->Info.pic_height;
         ++VideoFramesShown;

@@ -9,7 +9,9 @@
 // loader and its sound thread do not run yet), silent, each frame shown at
 // its time from the video's first one. Splash images are PNG files read with
 // libpng. Files are bounded: images and video frames up to 4096 pixels a
-// side, a video file read a page at a time. Main thread only.
+// side, a video file read a page at a time within the video readers' bounds
+// (VideoLimits: a regular file only, a frame of at most ten seconds, a page
+// within every megabyte read). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Sound/VideoLimits.h"
 #include "iPhone/AppDelegate.h"
 
 class LaunchViewLinux : public AppDelegatePlatform
 {
 public:
-    static constexpr uint32_t MAX_SIDE = 4096;
+    // Splash images, video pictures and the view: the video readers' bound.
+    static constexpr uint32_t MAX_SIDE = VideoLimits::MAX_SIDE;
 
     LaunchViewLinux(uint32_t width, uint32_t height);
     ~LaunchViewLinux() override;
@@ -36,8 +40,9 @@ public:
     void SetSplashAlpha(float alpha) override { Alpha = alpha; }
     void RemoveSplashImage() override;
     // "<name>.mp4" plays "<name>.ogv"; false when that file is missing or
-    // holds no Theora stream.
+    // cannot be played (then GetVideoRefusal names it and says why).
     bool PlayVideo(const std::string& path) override;
+    std::string GetVideoRefusal() const override { return VideoRefusal; }
     void PauseVideo() override;
     void ResumeVideo() override;
     void RemoveVideo() override;
@@ -78,6 +83,8 @@ private:
     uint32_t ImageWidth = 0, ImageHeight = 0;
     float Alpha = 1.0f;
     std::unique_ptr<TheoraFile> Video;
+    std::string VideoName;     // the file playing, for its lines
+    std::string VideoRefusal;  // the last file refused: "<file>: <why>"
     bool VideoPaused = false;
     double VideoStart = -1.0;
     double PausedAt = -1.0;

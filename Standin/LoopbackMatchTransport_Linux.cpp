@@ -392,6 +392,9 @@ void LoopbackMatchTransport::ResetChannel()
     ResendTimeout.store(RESEND_INTERVAL);
     ResendInterval = RESEND_INTERVAL;
     Stalled = false;
+    ChatAllowance = CHAT_BURST;
+    ChatToppedUp = ChatRefusedSince = Now();
+    ChatRefused = 0;
 }
 
 void LoopbackMatchTransport::Host(uint32_t port, bool lobby)
@@ -1245,6 +1248,8 @@ void LoopbackMatchTransport::HandleMessage(const uint8_t* p, uint32_t length)
         const uint32_t units = uint32_t(p[2]) | uint32_t(p[3]) << 8;
         if (units > MAX_CHAT_UNITS || length != 4 + 2 * units)
             break;
+        if (!AdmitChatLine())
+            return;
         char16_t name[MP_CHAT_NAME_BYTES / 2];
         NameToUnits(Peer ? Peer->GCPlayerName : std::string(), name, MP_CHAT_NAME_BYTES / 2);
         uint32_t nameUnits = 0;
@@ -1309,6 +1314,37 @@ void LoopbackMatchTransport::HandleMessage(const uint8_t* p, uint32_t length)
         break;
     }
     LogDrop("Multiplayer: dropped a data message of kind %u and %u bytes", p[0], length);
+}
+
+bool LoopbackMatchTransport::AdmitChatLine()
+{
+    const int64_t now = Now();
+    ChatAllowance += double(now - ChatToppedUp) * 1e-6 * CHAT_LINES_PER_SECOND;
+    ChatAllowance = ChatAllowance < CHAT_BURST ? ChatAllowance : CHAT_BURST;
+    ChatToppedUp = now;
+    if (ChatAllowance >= 1.0)
+    {
+        ChatAllowance -= 1.0;
+        return true;
+    }
+    if (now - ChatRefusedSince >= 1000000)
+    {
+        ChatRefusedSince = now;
+        ChatRefused = 0;
+    }
+    if (++ChatRefused < CHAT_FLOOD_LINES)
+    {
+        LogDrop("Multiplayer: dropped a chat line of peer %u beyond %u lines a second", REMOTE_PEER,
+                uint32_t(CHAT_LINES_PER_SECOND));
+        return false;
+    }
+    GameConsole::PrintWarning(7, "Multiplayer: peer %u floods the chat (%u lines dropped within a second), dropped",
+                              REMOTE_PEER, ChatRefused);
+    Body reason;
+    PutU32(reason, NETERROR_REJECTED);
+    SendControl(WIRE_BYE, reason.Data, reason.Size);
+    DropPeer(NETERROR_REJECTED);
+    return false;
 }
 
 // ---- Entity replication.

@@ -105,6 +105,14 @@ public:
     // long before).
     static const uint32_t RELIABLE_QUEUE_BYTES = 4 * 1024 * 1024;
     static const uint16_t PROTOCOL_VERSION = 2;
+    // A peer's chat: lines reach the game at CHAT_LINES_PER_SECOND, a burst
+    // of CHAT_BURST at once; beyond that they are dropped, and a peer that
+    // sends CHAT_FLOOD_LINES lines too many within a second floods and is
+    // dropped itself (its chat would otherwise cost the game and its log
+    // without end).
+    static constexpr double CHAT_LINES_PER_SECOND = 4.0;
+    static constexpr double CHAT_BURST = 8.0;
+    static const uint32_t CHAT_FLOOD_LINES = 40;
     static constexpr int TRANSPORT_NICE = -10;
     static constexpr int TRANSPORT_REALTIME_PRIORITY = 1;  // the lowest real-time priority
 
@@ -199,6 +207,9 @@ private:
     // The messages of a data datagram, in order; false when malformed.
     bool HandleData(const uint8_t* messages, uint32_t length);
     void HandleMessage(const uint8_t* body, uint32_t length);
+    // Whether a chat line of the peer may reach the game now; drops the peer
+    // once it floods.
+    bool AdmitChatLine();
     void EndGame(uint32_t reason, bool tellPeer);
     // Lobby games announce each change (event 24); plain games only keep the
     // names current for the chat.
@@ -272,6 +283,12 @@ private:
     int64_t LastHeard = 0;  // the latest datagram from the peer
     int64_t LastSent = 0;   // the latest datagram to the peer
     bool Stalled = false;
+    // The peer's chat allowance (lines), when it was last topped up, and the
+    // lines dropped within the current second.
+    double ChatAllowance = CHAT_BURST;
+    int64_t ChatToppedUp = 0;
+    int64_t ChatRefusedSince = 0;
+    uint32_t ChatRefused = 0;
     uint64_t CookieSecret = 0;
     int64_t DropWindowStart = 0;
     uint32_t DropsLogged = 0;

@@ -399,6 +399,14 @@ bool TakesValue(const std::string& name)
     return false;
 }
 
+// Files given by name (scripts, settings) are read whole: a folder opens as
+// an empty file, and would be taken for one.
+bool IsFolder(const char* path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // A scene name names a file of the "scenes" folder: letters, digits and
 // underscores only, so that it can never leave that folder.
 bool IsSceneName(const char* text)
@@ -462,8 +470,10 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
         if (name == "--launch-tap" && i + 1 < argc)
         {
             char* end = nullptr;
-            const double seconds = std::strtod(argv[++i], &end);
-            if (!end || *end || !(seconds >= 0.0 && seconds < 3600.0) || options.LaunchTaps.size() >= 16)
+            const char* text = argv[++i];
+            const double seconds = std::strtod(text, &end);
+            if (!end || *end || end == text || !(seconds >= 0.0 && seconds < 3600.0) ||
+                options.LaunchTaps.size() >= 16)
             {
                 std::fprintf(stderr, "--launch-tap takes seconds (0 to 3600), at most 16 times\n");
                 return false;
@@ -532,9 +542,9 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.Console = std::strcmp(value, "on") == 0;
         else if (name == "--os-version" && *value && std::strlen(value) < 32)
             options.OSVersion = value;
-        else if (name == "--events" && *value)
+        else if (name == "--events" && *value && !IsFolder(value))
             options.Events = value;
-        else if (name == "--play" && *value)
+        else if (name == "--play" && *value && !IsFolder(value))
             options.Play = value;
         else if (name == "--play-mouse" && (std::strcmp(value, "inject") == 0 || std::strcmp(value, "window") == 0))
             options.PlayMouseByHand = std::strcmp(value, "window") == 0;
@@ -550,7 +560,7 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             options.RecordAudio = value;
         else if (name == "--clock" && (std::strcmp(value, "game") == 0 || std::strcmp(value, "wall") == 0))
             options.Clock = std::strcmp(value, "game") == 0 ? 1 : 0;
-        else if (name == "--config" && *value)
+        else if (name == "--config" && *value && !IsFolder(value))
             options.Config = value;
         else if (name == "--message-log" && *value)
             options.MessageLog = value;
@@ -563,6 +573,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& options)
             char hint[64] = "";
             if (name == "--size")
                 std::snprintf(hint, sizeof(hint), " (WxH, each from %u to %u)", VIEW_SIDE_MIN, VIEW_SIDE_MAX);
+            else if (*value && IsFolder(value))
+                std::snprintf(hint, sizeof(hint), " (a folder, not a file)");
             std::fprintf(stderr, "Bad value of %s: %s%s\n", argv[i - 1], Printable(value).c_str(), hint);
             return false;
         }
@@ -821,16 +833,19 @@ private:
         Moment.compare_exchange_strong(none, moment, std::memory_order_acq_rel);
     }
 
-    // How long the game thread has been held: inside a script call, with
+    // How long the game thread has been held: inside one script call, with
     // neither a message taken nor a frame finished, up to now (0 when it is
     // not). Before its first frame the thread starts the engine and the
-    // first scene in one long step, which is never taken for held.
+    // first scene in one long step that runs many script calls: only one
+    // call that lasts (a loop in the main script's or a scene script's
+    // chunk) holds it there.
     double GetHeldSeconds(double now)
     {
         const uint32_t taken = Thread.GetMessagesTaken(), frames = Thread.GetFrameCount();
-        if (!ScriptActivity::IsRunning() || frames == 0 || taken != LastTaken || frames != LastFrames)
+        const uint32_t calls = ScriptActivity::GetCallsBegun();
+        if (!ScriptActivity::IsRunning() || calls != LastCalls || taken != LastTaken || frames != LastFrames)
         {
-            LastTaken = taken, LastFrames = frames;
+            LastTaken = taken, LastFrames = frames, LastCalls = calls;
             LastProgress = now;
         }
         return now - LastProgress;
@@ -883,6 +898,7 @@ private:
     // The watcher's own: the game thread's counts when they last moved.
     uint32_t LastTaken = 0;
     uint32_t LastFrames = 0;
+    uint32_t LastCalls = 0;
     double LastProgress = 0.0;
     std::atomic<double> Moment{0.0};
 };
@@ -1208,9 +1224,15 @@ public:
     }
     // One frame's time while the game runs none (it is paused in the
     // background): the script's seconds go on.
-    void AdvanceIdle() { MoveTo(Frames + 1); }
+    void AdvanceIdle()
+    {
+        MoveTo(Frames + 1);
+        ++IdleFrames;
+    }
     // Seconds of the clock since its start.
     double GetSeconds() const { return static_cast<double>(TicksAt(Frames)) * 1e-9; }
+    // The frames it went on by while the game ran none.
+    uint64_t GetIdleFrames() const { return IdleFrames; }
 
 private:
     static int64_t TicksAt(uint64_t frames) { return static_cast<int64_t>(frames) * 1000000000LL / FRAMES_PER_SECOND; }
@@ -1221,6 +1243,35 @@ private:
     }
     uint64_t Frames = 0;      // frames of the clock, the game's and the idle ones
     uint32_t GameFrames = 0;  // the game thread's count at the last call
+    uint64_t IdleFrames = 0;
+};
+
+// On the machine's clock, the frames the game would have run at the frame
+// cap while the main thread held it (in the background, or covered): they
+// count toward --frames, or a game minimised for good would outlive the run.
+class HeldFrames
+{
+public:
+    explicit HeldFrames(double rate) : Rate(rate) {}
+    // Main thread, every pass of its loop: whether the game is held now.
+    void Update(bool held, double now)
+    {
+        if (held && Since < 0.0)
+            Since = now;
+        else if (!held && Since >= 0.0)
+        {
+            Before += now - Since;
+            Since = -1.0;
+        }
+        Now = now;
+    }
+    uint64_t Get() const { return static_cast<uint64_t>((Before + (Since >= 0.0 ? Now - Since : 0.0)) * Rate); }
+
+private:
+    double Rate;
+    double Before = 0.0;  // seconds held before the current hold
+    double Since = -1.0;  // the current hold's start, or -1
+    double Now = 0.0;
 };
 
 // The documents folder exists (or is made now) as a folder the player's
@@ -1546,6 +1597,10 @@ int main(int argc, char** argv)
     const bool viewClock = !options.ScreenshotDirectory.empty() || gameClock;
     uint32_t launchViews = 0;
     const double launchStart = viewClock ? 0.0 : Seconds();
+    // The launch counts toward the run's limit: each of its views is a frame
+    // of the run, and its time counts toward --seconds, so a launch held by
+    // its files cannot outlive the run.
+    const bool framesBound = options.Seconds <= 0.0 && (options.Play.empty() || options.LimitGiven);
     delegate.applicationDidFinishLaunchingWithOptions(&thread, launchStart);
     size_t launchTap = 0;
     double nextLaunchView = launchStart;
@@ -1553,6 +1608,13 @@ int main(int argc, char** argv)
     while (delegate.Mode != AppDelegate::MODE_ACTIVE && !gCloseSignal)
     {
         const double now = viewClock ? launchStart + launchViews / 60.0 : Seconds();
+        if ((options.Seconds > 0.0 && now - launchStart >= options.Seconds) ||
+            (framesBound && launchViews >= options.Frames))
+        {
+            GameConsole::Print(1, 4, "Ostrak: the run's limit came during the launch (%u views, %.2f s)", launchViews,
+                               now - launchStart);
+            break;
+        }
         if (windowed)
         {
             SDL_Event e;
@@ -1603,23 +1665,31 @@ int main(int argc, char** argv)
         SDL_GameControllerClose(controller);
     if (launchListens)
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    const double launchSeconds = (viewClock ? launchStart + launchViews / 60.0 : Seconds()) - launchStart;
     if (delegate.Mode != AppDelegate::MODE_ACTIVE)
     {
-        // Closed during the launch: the game still starts, so that it closes
-        // as it always does.
+        // Closed, or ended by the run's limit, during the launch: the game
+        // still starts, so that it closes as it always does.
         delegate.cleanInitialImageMode();
         delegate.cleanInitialVideoMode();
         delegate.startGameActiveMode();
     }
 
+    // A resize (a script's, the window's) asks no more of the device than
+    // --size may.
+    if (largestDrawable.valid())
+        appDelegate.SetLargestViewSide(largestDrawable.get());
     // The script's clock starts once the game shows its first frame and takes input.
     const double start = Seconds();
+    // What the launch left of the run's limit.
+    const double gameSeconds = options.Seconds > launchSeconds ? options.Seconds - launchSeconds : 0.0;
+    const uint64_t gameFrames = options.Frames > launchViews ? options.Frames - launchViews : 0;
     if (options.Seconds > 0.0 && !gameClock)
-        deadline.SetRunEnd(start + options.Seconds);
+        deadline.SetRunEnd(start + gameSeconds);
     else if (options.Seconds > 0.0)
-        deadline.SetFrameRunEnd(start + options.Seconds);
+        deadline.SetFrameRunEnd(start + gameSeconds);
     else if (options.Play.empty() || options.LimitGiven)
-        deadline.SetFrameRunEnd(start + static_cast<double>(options.Frames) /
+        deadline.SetFrameRunEnd(start + static_cast<double>(gameFrames) /
                                            (options.PresentRate ? options.PresentRate : BrenilPresentRate::DEFAULT));
     bool scriptStarted = false;
     // A played script's run also reports texts shown with their mark-up.
@@ -1651,6 +1721,7 @@ int main(int argc, char** argv)
         return frames;
     };
     double playableAt = -1.0;
+    HeldFrames held(options.PresentRate ? options.PresentRate : BrenilPresentRate::DEFAULT);
     for (;;)
     {
         if (gCloseSignal || appDelegate.IsCloseRequested() || thread.HasStopped() || playFailed)
@@ -1683,9 +1754,11 @@ int main(int argc, char** argv)
             break;
         }
         const bool scriptDone = player.IsDone() && heldEvents.empty();
-        const bool limitReached =
-            options.Seconds > 0.0 ? now - (gameClock ? 0.0 : start) >= options.Seconds
-                                  : thread.GetFrameCount() >= options.Frames;
+        held.Update(thread.IsHeldMainSide(), Seconds());
+        const uint64_t framesCounted =
+            uint64_t(thread.GetFrameCount()) + (gameClock ? clock.GetIdleFrames() : held.Get());
+        const bool limitReached = options.Seconds > 0.0 ? now - (gameClock ? 0.0 : start) >= gameSeconds
+                                                        : framesCounted >= gameFrames;
         // A played script runs the game until it is through; a limit given
         // with it bounds the run, and reaching it first is a failure.
         if (playing && scriptDone && !options.PlayMouseByHand)

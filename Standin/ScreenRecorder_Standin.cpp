@@ -179,6 +179,10 @@ bool ScreenRecorderStandin::StopRecording(StopHandler done)
             waited = waitpid(child, &status, 0);
         while (waited < 0 && errno == EINTR);
         const bool ok = waited == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        // The encoder writes "<path>.part" and renames it once complete; one
+        // that failed, or died, may have left it behind.
+        if (!ok)
+            unlink((path + ".part").c_str());
         if (done)
             done(ok, path, frames, ok ? std::string() : "The record encoder could not finish the file");
         std::lock_guard<std::mutex> guard(gMutex);

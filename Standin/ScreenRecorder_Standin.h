@@ -30,9 +30,10 @@ public:
     // the encoder cannot start.
     static bool StartRecording(const std::string& path, uint32_t framesPerSecond, std::string& error);
     // Main thread: ends the recording; `done` runs on a thread of the
-    // recorder's once the encoder has finished (or failed), with the file's
-    // path, the frames it holds, or the reason of the failure. False (and
-    // `done` never runs) when no recording runs.
+    // recorder's once the encoder has finished (or failed, when nothing of
+    // the file is left), with the file's path, the frames it holds, or the
+    // reason of the failure. False (and `done` never runs) when no recording
+    // runs.
     typedef std::function<void(bool ok, const std::string& path, uint32_t frames, const std::string& error)>
         StopHandler;
     static bool StopRecording(StopHandler done);

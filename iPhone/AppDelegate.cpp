@@ -463,15 +463,27 @@ bool AppDelegate::startInitialVideoMode()
 
 bool AppDelegate::playTovakVideo()
 {
-    const std::string name = GetVideoName(VideoIndex);
-    const std::string path = Bundle + "/" + name;
-    // The player finds the file in the bundle; a missing one fails.
-    if (!Platform || !Platform->PlayVideo(path))
+    if (!Platform)
         return false;
-    moviePlayer = true;
-    VideoClicked = false;
-    GameConsole::Print(1, 4, "Launch: intro video %s plays", name.c_str());
-    return true;
+    // The player finds the file in the bundle; a missing one fails. One that
+    // is there but cannot be played is named with why, and the next one is
+    // tried in its place.
+    for (; VideoIndex < MAX_VIDEOS; ++VideoIndex)
+    {
+        const std::string name = GetVideoName(VideoIndex);
+        if (Platform->PlayVideo(Bundle + "/" + name))
+        {
+            moviePlayer = true;
+            VideoClicked = false;
+            GameConsole::Print(1, 4, "Launch: intro video %s plays", name.c_str());
+            return true;
+        }
+        const std::string refusal = Platform->GetVideoRefusal();
+        if (refusal.empty())
+            return false;
+        GameConsole::PrintError(4, "Launch: intro video %s skipped: %s", name.c_str(), refusal.c_str());
+    }
+    return false;
 }
 
 void AppDelegate::playerPlaybackDidFinish()

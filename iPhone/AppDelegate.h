@@ -37,6 +37,10 @@ public:
     // its removal. The platform reports the end of a video through
     // AppDelegate::playerPlaybackDidFinish.
     virtual bool PlayVideo(const std::string& path) = 0;
+    // After a PlayVideo that failed: for a file that is there but cannot be
+    // played, its name and why ("Start.ogv: no Theora stream"); empty when
+    // the file is missing.
+    virtual std::string GetVideoRefusal() const { return std::string(); }
     virtual void PauseVideo() = 0;
     virtual void ResumeVideo() = 0;
     virtual void RemoveVideo() = 0;
@@ -123,6 +127,8 @@ public:
     static constexpr uint32_t AUDIO_INTERRUPTION_WAIT_MS = 250;
     static constexpr double SPLASH_TICK = 1.0 / 60.0;
     static constexpr double SPLASH_HOLD = 1.0;
+    // Intro videos tried at most ("Start.mp4" to "Start99.mp4").
+    static constexpr uint32_t MAX_VIDEOS = 100;
 
     // init: no game thread, mode 0.
     AppDelegate();

@@ -372,13 +372,17 @@ namespace
 // Published only when the outermost call starts and ends (plain stores, no
 // read-modify-write on the call path).
 std::atomic<bool> gScriptRunning{false};
+std::atomic<uint32_t> gScriptCallsBegun{0};
 thread_local int tScriptDepth = 0;
 }  // namespace
 
 void ScriptActivity::Enter()
 {
     if (tScriptDepth++ == 0)
+    {
+        gScriptCallsBegun.store(gScriptCallsBegun.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         gScriptRunning.store(true, std::memory_order_relaxed);
+    }
 }
 
 void ScriptActivity::Leave()
@@ -388,6 +392,8 @@ void ScriptActivity::Leave()
 }
 
 bool ScriptActivity::IsRunning() { return gScriptRunning.load(std::memory_order_relaxed); }
+
+uint32_t ScriptActivity::GetCallsBegun() { return gScriptCallsBegun.load(std::memory_order_relaxed); }
 
 int LuaWrapper::ProtectedCall(int argCount, int resultCount, const char* name)
 {

@@ -378,7 +378,7 @@ void MultiplayerEngine::ProcessMessages()
     // A run of entity records is gathered and applied together (each
     // record's entity is loaded while the ones before are applied); any
     // other event waits until the records before it are applied.
-    while (EventQueue.BeginRead())
+    for (uint32_t handled = 0; handled < MAX_EVENTS_PER_FRAME && EventQueue.BeginRead(); ++handled)
     {
         const uint32_t type = EventQueue.GetReadType();
         const uint32_t length = EventQueue.GetReadLength();

@@ -191,6 +191,11 @@ public:
     // leaving the peer resending.
     static const uint32_t COMMAND_QUEUE_SIZE = 1024 * 1024;
     static const uint32_t EVENT_QUEUE_SIZE = 1024 * 1024;
+    // Events handled in one frame, at most: more than a full queue holds of
+    // entity records, so that a frame never stops short of a step, while a
+    // peer that keeps the worker posting as fast as the game drains cannot
+    // keep the game thread from its frame; the rest wait for the next one.
+    static const uint32_t MAX_EVENTS_PER_FRAME = 4096;
 
     // How long the idle worker sleeps (ms) before it polls the transport for
     // its timers (resends, keepalives, timeouts); commands, and input on the

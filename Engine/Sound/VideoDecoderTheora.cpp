@@ -1,6 +1,7 @@
 #include "Engine/Sound/VideoDecoderTheora.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "Core/GameConsole.h"
@@ -9,6 +10,7 @@
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/SoundSourcePool.h"
 #include "Engine/Sound/StreamingFileReader.h"
+#include "Engine/Sound/VideoLimits.h"
 
 VideoDecoderTheora::VideoDecoderTheora(SoundEngine* engine) : Engine(engine ? engine : &gSoundEngine) {}
 
@@ -60,6 +62,9 @@ void VideoDecoderTheora::Start(const char* name, const char* folder, bool loop, 
     Loop = loop;
     Volume = volume;
     StartTime = NowTicks();
+    std::snprintf(Name, sizeof(Name), "%s.ogv", name ? name : "");
+    Refusal[0] = 0;
+    BytesWithoutPage = BytesWithoutPicture = 0;
     BR_ASSERT_INFO(!Reader, "!Reader");
     Reader = new StreamingFileReader(READ_SIZE, name, "ogv", folder, loop);
 }
@@ -121,11 +126,28 @@ bool VideoDecoderTheora::ReadData()
         n = Reader->Read(buffer, READ_SIZE);
     }
     ogg_sync_wrote(&SyncState, static_cast<long>(n));
+    // Each read is checked against the bounds (IsBeyondBounds): the counts
+    // stay within a read of them.
+    BytesWithoutPage += n;
+    BytesWithoutPicture += n;
     if (n > 0)
         return true;
     Reader->Release();
     Reader = nullptr;
     return false;
+}
+
+bool VideoDecoderTheora::IsBeyondBounds()
+{
+    // A looping file, or an endless one, would otherwise be read for ever
+    // within one update.
+    if (BytesWithoutPage > VideoLimits::MAX_BYTES_WITHOUT_PAGE)
+        std::snprintf(Refusal, sizeof(Refusal), "no Ogg page within %u bytes", VideoLimits::MAX_BYTES_WITHOUT_PAGE);
+    else if (BytesWithoutPicture > VideoLimits::MAX_BYTES_WITHOUT_PICTURE)
+        std::snprintf(Refusal, sizeof(Refusal), "no picture within %u bytes", VideoLimits::MAX_BYTES_WITHOUT_PICTURE);
+    else
+        return false;
+    return true;
 }
 
 void VideoDecoderTheora::QueuePage()
@@ -144,8 +166,11 @@ bool VideoDecoderTheora::ParseHeaders()
     {
         if (!ReadData())
             break;
+        if (IsBeyondBounds())
+            return false;
         while (ogg_sync_pageout(&SyncState, &Page) > 0)
         {
+            PageTaken();
             if (!ogg_page_bos(&Page))
             {
                 QueuePage();
@@ -180,25 +205,37 @@ bool VideoDecoderTheora::ParseHeaders()
         while (TheoraHeaders && TheoraHeaders < 3 && (result = ogg_stream_packetout(&TheoraStream, &Packet)) != 0)
         {
             if (result < 0 || theora_decode_header(&TheoraInfo, &TheoraComment, &Packet) < 0)
+            {
+                std::snprintf(Refusal, sizeof(Refusal), "a bad Theora header");
                 return false;
+            }
             ++TheoraHeaders;
         }
         int vorbis = VorbisHeaders.load(std::memory_order_relaxed);
         while (vorbis && vorbis < 3 && (result = ogg_stream_packetout(&VorbisStream, &Packet)) != 0)
         {
             if (result < 0 || vorbis_synthesis_headerin(&VorbisInfo, &VorbisComment, &Packet) < 0)
+            {
+                std::snprintf(Refusal, sizeof(Refusal), "a bad Vorbis header");
                 return false;
+            }
             VorbisHeaders.store(++vorbis, std::memory_order_release);
         }
         if (!((TheoraHeaders && TheoraHeaders < 3) || (vorbis && vorbis < 3)))
             break;
         if (ogg_sync_pageout(&SyncState, &Page) > 0)
+        {
+            PageTaken();
             QueuePage();
+        }
         else if (!ReadData())
         {
             GameConsole::PrintError(5, "Video error - incomplete file header");
+            std::snprintf(Refusal, sizeof(Refusal), "the file ends inside its headers");
             return false;
         }
+        else if (IsBeyondBounds())
+            return false;
     }
     return true;
 }
@@ -213,11 +250,26 @@ void VideoDecoderTheora::InitDecoders()
     theora_comment_init(&TheoraComment);
     // Streams found count as headers read, so Stop clears what was set up.
     TheoraHeaders = 0;
-    const bool parsed = ParseHeaders();
+    bool usable = ParseHeaders();
+    if (usable && !TheoraHeaders)
+        std::snprintf(Refusal, sizeof(Refusal), "no Theora stream");
     // Only 4:2:0 pictures are played.
-    if (!parsed || !TheoraHeaders || TheoraInfo.pixelformat != OC_PF_420)
+    else if (usable && TheoraInfo.pixelformat != OC_PF_420)
+        std::snprintf(Refusal, sizeof(Refusal), "pixel format %d is not 4:2:0", int(TheoraInfo.pixelformat));
+    else if (usable)
     {
-        GameConsole::PrintError(5, "Video error - can't parse headers or init decoders");
+        // The legacy header's width and height are the coded frame's, its
+        // frame width and height the picture's.
+        const theora_info& i = TheoraInfo;
+        const VideoLimits::Picture picture = {i.width,    i.height,   i.frame_width,   i.frame_height,
+                                              i.offset_x, i.offset_y, i.fps_numerator, i.fps_denominator};
+        usable = VideoLimits::Check(picture, Refusal, sizeof(Refusal));
+    }
+    if (!usable || !TheoraHeaders || Refusal[0])
+    {
+        if (!Refusal[0])
+            std::snprintf(Refusal, sizeof(Refusal), "headers unreadable");
+        GameConsole::PrintError(5, "Video error - can't parse headers or init decoders (%s: %s)", Name, Refusal);
         // Leave the structures as Stop expects them to be cleared.
         if (!TheoraHeaders)
         {
@@ -237,11 +289,24 @@ void VideoDecoderTheora::InitDecoders()
         vorbis_comment_clear(&VorbisComment);
         vorbis_info_clear(&VorbisInfo);
     }
-    theora_decode_init(&TheoraState, &TheoraInfo);
+    if (theora_decode_init(&TheoraState, &TheoraInfo) != 0)
+    {
+        GameConsole::PrintError(5, "Video error - can't parse headers or init decoders (%s: %s)", Name,
+                                "the Theora decoder refuses the headers");
+        Stop();
+        return;
+    }
     TheoraDecoderInitialised = true;
     if (VorbisHeaders.load(std::memory_order_relaxed))
     {
-        vorbis_synthesis_init(&VorbisState, &VorbisInfo);
+        if (vorbis_synthesis_init(&VorbisState, &VorbisInfo) != 0)
+        {
+            vorbis_dsp_clear(&VorbisState);
+            GameConsole::PrintError(5, "Video error - can't parse headers or init decoders (%s: %s)", Name,
+                                    "the Vorbis decoder refuses the headers");
+            Stop();
+            return;
+        }
         vorbis_block_init(&VorbisState, &VorbisBlock);
         VorbisDecoderInitialised = true;
     }
@@ -291,6 +356,7 @@ bool VideoDecoderTheora::DecodeVideo()
         FrameTime = VideoLoopOffset + start;
         FrameReady = true;
         ++FramesDecoded;
+        BytesWithoutPicture = 0;
     }
     return false;
 }
@@ -417,11 +483,17 @@ bool VideoDecoderTheora::Update()
             bool arrived = ReadData();
             while (ogg_sync_pageout(&SyncState, &Page) > 0)
             {
+                PageTaken();
                 QueuePage();
                 arrived = true;
             }
             if (arrived)
                 SoundNeedsData = VideoNeedsData = false;
+            if (IsBeyondBounds())
+            {
+                GameConsole::PrintError(5, "Video error - can't decode (%s: %s)", Name, Refusal);
+                Stop();
+            }
         }
         Post(TASK_PUMP, nullptr, 0);
         if (!Playing)
@@ -442,6 +514,8 @@ bool VideoDecoderTheora::Update()
         break;
     }
     SendPendingSound();
+    if (!Playing)
+        return false;
     if (!Reader && (!vorbis || SoundNeedsData) && VideoNeedsData &&
         BytesTaken.load(std::memory_order_acquire) >= BytesSent && t > FrameTime && !FrameReady)
     {

@@ -70,6 +70,10 @@ private:
     int64_t NowTicks() const;
     bool ReadData();
     void QueuePage();
+    // A page came out of the sync state.
+    void PageTaken() { BytesWithoutPage = 0; }
+    // Whether the bytes read lately exceed the readers' bounds; sets Refusal.
+    bool IsBeyondBounds();
     bool ParseHeaders();
     void InitDecoders();
     bool DecodeVideo();
@@ -86,6 +90,12 @@ private:
     SoundEngine* Engine;
     ClockFunction Clock = nullptr;
     StreamingFileReader* Reader = nullptr;
+    // The file's name for the error lines, and why it was refused (empty
+    // while nothing was).
+    char Name[64] = {};
+    char Refusal[160] = {};
+    uint32_t BytesWithoutPage = 0;
+    uint32_t BytesWithoutPicture = 0;
     int64_t StartTime = 0;
     float Volume = 1.0f;
     bool Playing = false;

@@ -161,8 +161,8 @@ OstrakItemEntityTemplate::OstrakItemEntityTemplate() { Type = OSTRAK_ENTITY_ITEM
 
 OstrakItemEntityTemplate::~OstrakItemEntityTemplate()
 {
-    if (EntityTemplate* held = ActionTreeTemplate.Get())
-        held->ReleaseResourceReference();
+    if (ActionTreeTemplate)
+        ActionTreeTemplate->ReleaseResourceReference();
 }
 
 void OstrakItemEntityTemplate::OnAfterDeserialize(uint32_t flags)
@@ -171,11 +171,11 @@ void OstrakItemEntityTemplate::OnAfterDeserialize(uint32_t flags)
     if (ItemActionBTreeTemplate.IsEmpty() || !gTemplateManager.IsInitialized())
         return;
     EntityTemplate* found = gTemplateManager.FindTemplateByName(ItemActionBTreeTemplate.GetText(), (flags & 4) == 0);
-    if (found && found != ActionTreeTemplate.Get())
+    if (found && found != ActionTreeTemplate)
     {
         found->AddResourceReference();
-        if (EntityTemplate* held = ActionTreeTemplate.Get())
-            held->ReleaseResourceReference();
+        if (ActionTreeTemplate)
+            ActionTreeTemplate->ReleaseResourceReference();
         ActionTreeTemplate = found;
     }
 }

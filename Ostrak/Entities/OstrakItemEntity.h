@@ -64,9 +64,11 @@ public:
     DynArray<OstrakItemWorkerModifierMultiplierEntry> WorkerMultipliers;
 
 private:
-    // One resource reference held; weak, as the template manager may free
-    // the tree template first at shutdown.
-    SafePointer<EntityTemplate> ActionTreeTemplate;
+    // The tree template, one resource reference held. Not a weak reference:
+    // the template manager unloads a template no entity uses (at a scene's
+    // end, at shutdown), which clears the weak references to it while this
+    // reference still keeps it, and it was then never released.
+    EntityTemplate* ActionTreeTemplate = nullptr;
 };
 
 class OstrakItemEntity : public OstrakGameEntity

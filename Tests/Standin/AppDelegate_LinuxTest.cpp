@@ -1,6 +1,6 @@
 // The host's event scripts, locale language codes and message-log lines;
 // the window's visibility and the audio session's interruptions as the
-// host's events reach the application delegate.
+// host's events reach the application delegate; the bound of a resize.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "Core/GameConsole.h"
 #include "Standin/AppDelegate_Linux.h"
 #include "Standin/AudioToolbox_Standin.h"
+#include "Standin/EAGLView_Standin.h"
 #include "Tests/Support/TestFiles.h"
+#include "Tests/Support/TestHelpers.h"
 #include "iPhone/AppDelegate.h"
 #include "iPhone/GameThread.h"
 
@@ -545,6 +548,37 @@ TEST(PlatformEventScriptTest, SeedLineGivesTheRunsSeedOnce)
         if (c.ok)
             EXPECT_EQ(GetPlatformEventScriptSeed(events, 1), c.seed) << c.text;
     }
+}
+
+// A resize asks the device no more than --size may: one past the largest
+// side the device draws is refused with a line, the view keeps its size;
+// one within it is taken.
+TEST(AppDelegateLinuxResizeTest, AResizePastTheDevicesLargestSideIsRefused)
+{
+    GameThread game("AppDelegateLinuxTest", nullptr, nullptr);
+    AppDelegateLinux host(&game, nullptr);
+    host.SetViewSize(320, 180);
+    EAGLViewStandin::SetDrawableSize(320, 180);
+    host.SetLargestViewSide(4096);
+    PlatformEvent resize;
+    resize.Type = PlatformEvent::RESIZED;
+    resize.Width = 8192;
+    resize.Height = 600;
+    const std::string log = TestSupport::Stderr([&] {
+        host.HandleEvent(resize);
+        GameConsole::Flush();
+    });
+    EXPECT_NE(log.find("Ostrak: a resize to 8192x600 refused: the device draws at most 4096x4096"), std::string::npos)
+        << log;
+    uint32_t width = 0, height = 0;
+    EAGLViewStandin::GetDrawableSize(width, height);
+    EXPECT_EQ(width, 320u);
+    EXPECT_EQ(height, 180u);
+    resize.Width = 4096;
+    host.HandleEvent(resize);
+    EAGLViewStandin::GetDrawableSize(width, height);
+    EXPECT_EQ(width, 4096u);
+    EXPECT_EQ(height, 600u);
 }
 
 TEST(PlatformEventScriptTest, AudioLinesBeginAndEndAnInterruption)

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -39,11 +40,14 @@ public:
     void RemoveSplashImage() override { Calls.push_back("remove image"); }
     bool PlayVideo(const std::string& path) override
     {
-        if (!Files.count(path))
+        const auto damaged = Damaged.find(path);
+        Refusal = damaged != Damaged.end() ? damaged->second : std::string();
+        if (!Files.count(path) || !Refusal.empty())
             return false;
         Calls.push_back("play " + path.substr(path.rfind('/') + 1));
         return true;
     }
+    std::string GetVideoRefusal() const override { return Refusal; }
     void PauseVideo() override { Calls.push_back("pause video"); }
     void ResumeVideo() override { Calls.push_back("resume video"); }
     void RemoveVideo() override { Calls.push_back("remove video"); }
@@ -59,6 +63,9 @@ public:
 
     bool Notifications = true;
     std::set<std::string> Files;
+    // Files that are there but cannot be played, with why.
+    std::map<std::string, std::string> Damaged;
+    std::string Refusal;
     std::vector<std::string> Calls;
     std::vector<float> Alphas;
 };
@@ -269,6 +276,30 @@ TEST_F(AppDelegateTest, TheVideoChainEndsAtTheFirstMissingFile)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(skipped.Mode, AppDelegate::MODE_ACTIVE);
     EXPECT_EQ(skipped.VideoIndex, 0u);
+}
+
+TEST_F(AppDelegateTest, ADamagedVideoIsNamedWithWhyAndTheNextOnePlaysInItsPlace)
+{
+    Add("Start.mp4");
+    Add("Start01.mp4");
+    Add("Start02.mp4");
+    Add("Start03.mp4");
+    Platform.Damaged["/bundle/Start.mp4"] = "Start.ogv: no Theora stream";
+    Platform.Damaged["/bundle/Start02.mp4"] = "Start02.ogv: no Ogg page within 1048576 bytes";
+    Launch(1280, 720);
+    EXPECT_NE(Log.find("Launch: intro video Start.mp4 skipped: Start.ogv: no Theora stream"), std::string::npos) << Log;
+    EXPECT_EQ(Delegate.Mode, AppDelegate::MODE_VIDEO);
+    EXPECT_EQ(Delegate.VideoIndex, 1u);
+    EXPECT_TRUE(Called("play Start01.mp4"));
+    testing::internal::CaptureStderr();
+    Delegate.playerPlaybackDidFinish();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Launch: intro video Start02.mp4 skipped: Start02.ogv: no Ogg page within 1048576 bytes"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(Delegate.VideoIndex, 3u);
+    EXPECT_TRUE(Called("play Start03.mp4"));
+    EXPECT_EQ(Delegate.Mode, AppDelegate::MODE_VIDEO);
 }
 
 TEST_F(AppDelegateTest, ATapOrTheAButtonSkipsOneVideoEvenWhenTwiceQuickly)

@@ -7,7 +7,8 @@ wrong:
   - --help prints the usage on standard output and exits 0;
   - a negative or endless frame count, a size beyond any device, a number
     that is not one;
-  - a documents "folder" that is a file;
+  - a documents "folder" that is a file, a script or settings "file" that
+    is a folder, a launch tap of no seconds;
   - a binary file given as a play script: its bytes are shown escaped;
   - a scenario the data does not hold: refused, naming those there are.
 
@@ -65,6 +66,12 @@ def main():
             ("binary play file", data + headless + ["--play", binary_play], 2,
              "Bad event script %s: line 1: unknown event: \\x89PNG\\x1A\\x00\\x00\\x00IHDR\\x1B[2J\\xFF\\xFE\n"
              % binary_play, "stderr", None),
+            ("events script that is a folder", data + headless + ["--events", root], 2,
+             "Bad value of --events: %s (a folder, not a file)\n" % root, "stderr", None),
+            ("settings file that is a folder", data + headless + ["--config", root], 2,
+             "Bad value of --config: %s (a folder, not a file)\n" % root, "stderr", None),
+            ("launch tap without seconds", data + headless + ["--launch-tap", ""], 2,
+             "--launch-tap takes seconds (0 to 3600), at most 16 times\n", "stderr", None),
             ("unknown scenario", data + headless + ["--new-game", "NoSuchScenario", "--frames", "600"], 1,
              'Ostrak: --new-game refused: no scenario "NoSuchScenario"; the scenarios are: ', "stderr", None),
         ]

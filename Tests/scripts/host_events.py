@@ -6,7 +6,8 @@ the messages it posts to the game thread (its --message-log).
 
 Runs headless with the null device, once with an explicit language and once
 with the language taken from a pt_BR locale, SIGTERMs a run to see the close,
-and checks each log line by line.
+and checks each log line by line; a run minimised for good still ends by its
+--frames.
 """
 import os
 import shutil
@@ -86,6 +87,18 @@ with open(script, "w") as f:
 code, log, err = run(["--events", script, "--language", "en", "--seconds", "0.1"])
 if code != 0 or log != EXPECTED:
     failures.append("scripted run (exit %d):\n%s\nexpected:\n%s\n%s" % (code, log, EXPECTED, err[-3000:]))
+
+# A minimise without a restore: the game runs no frames from then on, and
+# those it would have run at the frame cap count toward --frames, so the
+# run still ends (exit 0) about when it would have.
+with open(script, "w") as f:
+    f.write("0.2 minimise\n")
+try:
+    code, log, err = run(["--events", script, "--frames", "70"])
+    if code != 0 or log.splitlines()[-2:] != ["15", "11"]:
+        failures.append("minimised run (exit %d):\n%s\n%s" % (code, log, err[-3000:]))
+except subprocess.TimeoutExpired:
+    failures.append("a run minimised for good outlived --frames 70")
 
 # The locale names the language; a SIGTERM closes the game (pause, close).
 env = dict(os.environ, LC_ALL="", LC_MESSAGES="", LANG="pt_BR.UTF-8")

@@ -25,7 +25,8 @@ LIGHT = "Light LampLight joins the frame's light list"
 
 
 def run_host(host, data, documents, shot):
-    run = subprocess.run([host, "--scene", "SampleShelter", "--frames", "10", "--device", "gles", "--size", "320x180", "--headless",
+    run = subprocess.run([host, "--scene", "SampleShelter", "--skip-intro", "--frames", "10", "--device", "gles", "--size",
+                          "320x180", "--headless",
                           "--data", data, "--documents", documents, "--screenshot", shot],
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300,
                          env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0", ALSOFT_DRIVERS="null"))

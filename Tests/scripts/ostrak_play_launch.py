@@ -47,7 +47,7 @@ def run(ostrak, sample, work, extra):
     env.setdefault("ALSOFT_DRIVERS", "null")
     env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
     command = [ostrak, "--headless", "--device", "gles", "--data", os.path.join(sample, "packed"),
-               "--documents", os.path.join(work, "documents"), "--size", "1136x640", "--frames", "40",
+               "--documents", os.path.join(work, "documents"), "--size", "1136x640", "--frames", "300",
                "--screenshots", frames, "--every", "6"] + extra
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=600)
     lines = [l.strip() for l in (done.stdout + done.stderr).splitlines()]

@@ -12,6 +12,12 @@ host still ends as asked, whatever the game thread is doing:
 each run reports that the game thread did not answer, leaves no sanitizer
 report, and the player's profile records written before are still whole
 (checked by an independent reader).
+A loop at load time holds the game thread before its first frame, in one
+script call: in the main script's chunk ("Main.lua", run as the engine
+starts) and in the shelter's scene script's chunk (run as the scene loads).
+"--frames 250" ends each as it ends the loop in a tick: exit 1 with the
+same reason, once the frames' time has passed and the loop has held the
+thread for FRAME_HELD seconds.
 The checks allow up to BOUND seconds where the host takes one, measured to
 the host's last line, written as it ends. These runs are on the machine's
 clock (a signal, --seconds and --frames at the cap are wall-clock limits),
@@ -41,6 +47,12 @@ PROFILE = "iPhoneProfiles"
 RECORDS = ["iPhoneDefUser/narrelgamelog_cloud_release", "iPhoneDefUser/narrelgamehistory_cloud_release",
            "iPhoneDefUser/narrelachievements_cloud_release", "iPhoneDefUser/narrelsavedgames_cloud_release"]
 MARK = "Stuck check: the shelter script loops for ever"
+LOAD_MARK = "Stuck check: a script loops at load time"
+LOAD_FRAMES = 250
+LOAD_LOOP = """
+SampleData.Log("%s")
+while true do end
+""" % LOAD_MARK
 BOUND = 3.0
 LIMIT = 5.0
 FRAMES = 100
@@ -73,6 +85,61 @@ def stuck_data(root, sample):
     return packed
 
 
+def held_run_problems(returncode, err):
+    """What a run that a held game thread ended does wrong: it exits 1 with
+    the watcher's reason, and without a sanitizer report."""
+    problems = []
+    if returncode != 1:
+        problems.append("exit %s" % returncode)
+    if "did not answer the close" not in err:
+        problems.append("no message on the held game thread")
+    if "AddressSanitizer" in err or "runtime error:" in err:
+        problems.append("sanitizer report")
+    return problems
+
+
+def load_stuck_data(root, sample, folder, script):
+    """The packed data with a loop at the end of the chunk of `script` in
+    the container `folder`."""
+    packed = os.path.join(root, "load-" + folder, "packed")
+    shutil.copytree(os.path.join(sample, "packed"), packed)
+    source = os.path.join(root, "load-" + folder, folder)
+    shutil.copytree(os.path.join(sample, "data", folder), source)
+    with open(os.path.join(source, script), "a") as f:
+        f.write(LOAD_LOOP)
+    subprocess.run([sys.executable, WRITER, source, os.path.join(packed, folder + ".dat"), "--seed", hex(SEED)],
+                   check=True, stdout=subprocess.DEVNULL)
+    return packed
+
+
+def load_time_cases(host, sample, root):
+    """Loops at load time end by --frames; the failed labels."""
+    failures = []
+    for label, folder, script in [("a loop in Main.lua", "common", os.path.join("scripts", "Main.lua")),
+                                  ("a loop in the scene's chunk", "scenes", "SampleShelter.lua")]:
+        data = load_stuck_data(root, sample, folder, script)
+        documents = os.path.join(root, "documents-load-" + folder)
+        run = Run([host, "--scene", "SampleShelter", "--device", "null", "--headless", "--data", data,
+                   "--documents", documents, "--frames", str(LOAD_FRAMES)], LOAD_MARK)
+        problems = []
+        looped = run.wait_for_mark(300)
+        ended = run.wait(120 if looped else 1)
+        if not looped:
+            problems.append("the script never looped")
+        elif ended is None:
+            problems.append("still running two minutes after the loop began")
+        elif ended - run.mark_time > LOAD_FRAMES / FRAME_CAP + FRAME_HELD + BOUND:
+            problems.append("ended %.1f s after the loop began" % (ended - run.mark_time))
+        err = run.log()
+        problems += held_run_problems(run.process.returncode, err)
+        took = "" if not looped or ended is None else " (ended %.2f s after the loop began)" % (ended - run.mark_time)
+        print("--frames %d, %s: %s%s" % (LOAD_FRAMES, label, "; ".join(problems) if problems else "ok", took))
+        if problems:
+            failures.append(label)
+            print(err[-4000:])
+    return failures
+
+
 def record_reads(path):
     out = subprocess.run([sys.executable, os.path.join(HERE, "gamer_profile_fixture.py"), "read", path],
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
@@ -83,7 +150,8 @@ def record_reads(path):
 class Run:
     """The host with its standard error read as it comes, each line timed."""
 
-    def __init__(self, args):
+    def __init__(self, args, mark=MARK):
+        self.mark = mark
         self.started = time.monotonic()
         self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.lines = []
@@ -96,7 +164,7 @@ class Run:
         for raw in self.process.stderr:
             line = raw.decode("utf-8", "replace")
             self.lines.append(line)
-            if self.mark_time is None and MARK in line:
+            if self.mark_time is None and self.mark in line:
                 self.mark_time = time.monotonic()
             if self.end_time is None and "the process ends without it" in line:
                 self.end_time = time.monotonic()
@@ -203,12 +271,7 @@ def main():
                 run.process.kill()
                 run.wait(10)
             err = run.log()
-            if run.process.returncode != 1:
-                problems.append("exit %s" % run.process.returncode)
-            if "did not answer the close" not in err:
-                problems.append("no message on the held game thread")
-            if "AddressSanitizer" in err or "runtime error:" in err:
-                problems.append("sanitizer report")
+            problems += held_run_problems(run.process.returncode, err)
             for record in RECORDS:
                 path = os.path.join(documents, record)
                 if not record_reads(path):
@@ -219,6 +282,7 @@ def main():
             if problems:
                 failures.append(label)
                 print(err[-4000:])
+        failures += load_time_cases(host, sample, root)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     return 1 if failures else 0
