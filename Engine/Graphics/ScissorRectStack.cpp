@@ -1,6 +1,7 @@
 #include "Engine/Graphics/ScissorRectStack.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Core/Memory.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
@@ -19,6 +20,15 @@ UIRenderGathering& StencilBatch()
 }
 
 uint8_t LowByte(uint32_t value) { return static_cast<uint8_t>(value & 0xFFu); }
+
+// The pixel boundary a clip edge (in pixels from the viewport's top left)
+// falls on, so that the scissor keeps exactly the pixels whose centres lie
+// inside the rectangle, the pixels the element's own quad covers: the first
+// pixel whose centre is at or past the edge. An edge on a boundary stays
+// there even when the projection leaves it a hair short (truncating 131.9999
+// would cost a panel its last column); an edge inside a pixel goes to the
+// nearer boundary.
+int32_t PixelEdge(float edge) { return static_cast<int32_t>(std::ceil(edge - 0.5f)); }
 }  // namespace
 
 ScissorRectStack::ScissorRectStack() { Rects.SetMaxSize(8); }
@@ -101,10 +111,10 @@ void ScissorRectStack::Apply(const ScissorRect& rect)
     fb *= static_cast<float>(device->CurrentViewportSizeY);
     const ScreenLayout& layout = gBrenilRenderer.GetCurrentScreenLayout();
     DeviceRect pixels;
-    pixels.Left = static_cast<int32_t>(fl) + static_cast<int32_t>(layout.ViewportX);
-    pixels.Right = static_cast<int32_t>(fr) + static_cast<int32_t>(layout.ViewportX);
-    pixels.Top = static_cast<int32_t>(ft) + static_cast<int32_t>(layout.ViewportY);
-    pixels.Bottom = static_cast<int32_t>(fb) + static_cast<int32_t>(layout.ViewportY);
+    pixels.Left = PixelEdge(fl) + static_cast<int32_t>(layout.ViewportX);
+    pixels.Right = PixelEdge(fr) + static_cast<int32_t>(layout.ViewportX);
+    pixels.Top = PixelEdge(ft) + static_cast<int32_t>(layout.ViewportY);
+    pixels.Bottom = PixelEdge(fb) + static_cast<int32_t>(layout.ViewportY);
     pixels.Left = std::max(pixels.Left, 0);
     pixels.Top = std::max(pixels.Top, 0);
     pixels.Right = std::max(pixels.Right, 1);

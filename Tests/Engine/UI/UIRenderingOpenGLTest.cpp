@@ -33,7 +33,30 @@ protected:
         parent->AddChild(e);
         return e;
     }
+    // Runs the job on the render thread inside the UI pass, whose viewport
+    // the clip rectangles are scaled to. A render-thread job waits for every
+    // task written before it: they are handed over first.
+    template <typename Job>
+    void InUIPass(Job job)
+    {
+        static const float kClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        gBrenilRenderer.BeginScene(nullptr, false);
+        glframe::SendBeginPass(25, kClear);
+        gBrenilRenderer.FlushTasks(true);
+        OnRenderThread(job);
+        glframe::SendEndPass(25);
+        gBrenilRenderer.EndScene();
+        gBrenilRenderer.FlushTasks(true);
+    }
 };
+
+// GL's scissor box: x, y from the bottom, width, height.
+std::vector<int> ScissorBox()
+{
+    GLint b[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, b);
+    return {b[0], b[1], b[2], b[3]};
+}
 
 // The pass clears to transparent black.
 const std::vector<int> kRed = {255, 0, 0, 255}, kBlack = {0, 0, 0, 0}, kOpaqueBlack = {0, 0, 0, 255};
@@ -122,23 +145,12 @@ TEST_F(UIRenderingOpenGLTest, ScissorRectanglesIntersectAndPopBack)
 {
     Start(320, 200);
     gBrenilRenderer.SetCamera(Matrix::ONE, Matrix::ONE, Matrix::ONE);
-    // The pass sets the viewport the rectangles are scaled to. A render-thread
-    // job waits for every task written before it: hand them over first.
-    static const float kClear[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    gBrenilRenderer.BeginScene(nullptr, false);
-    glframe::SendBeginPass(25, kClear);
-    gBrenilRenderer.FlushTasks(true);
-    OnRenderThread([] {
-        auto box = [] {
-            GLint b[4] = {};
-            glGetIntegerv(GL_SCISSOR_BOX, b);
-            return std::vector<int>{b[0], b[1], b[2], b[3]};
-        };
+    InUIPass([] {
         Matrix m;
         m.LoadTranslationXYZ(-0.5f, -0.5f, 0.0f);
         gScissorRectStack.PushClipRect(m, Vector(1.0f, 1.0f, 0.0f, 0.0f));
         EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
-        EXPECT_EQ(box(), (std::vector<int>{80, 50, 160, 100}));
+        EXPECT_EQ(ScissorBox(), (std::vector<int>{80, 50, 160, 100}));
         Matrix away;
         away.LoadTranslationXYZ(0.6f, 0.6f, 0.0f);
         gScissorRectStack.PushClipRect(away, Vector(0.2f, 0.2f, 0.0f, 0.0f));
@@ -146,14 +158,77 @@ TEST_F(UIRenderingOpenGLTest, ScissorRectanglesIntersectAndPopBack)
         ASSERT_TRUE(gScissorRectStack.CopyRect(top));
         EXPECT_EQ(top.Right - top.Left, 0.0f);  // disjoint: an empty rectangle
         gScissorRectStack.PopClipRect();
-        EXPECT_EQ(box(), (std::vector<int>{80, 50, 160, 100}));
+        EXPECT_EQ(ScissorBox(), (std::vector<int>{80, 50, 160, 100}));
         gScissorRectStack.PopClipRect();
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
         EXPECT_FALSE(gScissorRectStack.CopyRect(top));
     });
-    glframe::SendEndPass(25);
-    gBrenilRenderer.EndScene();
-    gBrenilRenderer.FlushTasks(true);
+}
+
+// A clip rectangle in UI units becomes the pixels its element's own quad
+// covers, those whose centres lie inside it: the game's 1280 x 720 UI on a
+// 640 x 360 view, under the UI screen's camera. An edge on a pixel boundary
+// stays on it whichever side the projection's rounding puts it, and an edge
+// inside a pixel goes to the nearer boundary.
+TEST_F(UIRenderingOpenGLTest, ClipRectanglesCoverThePixelsOfTheirElements)
+{
+    Start(640, 360);
+    gProjectConfig.UIScreenWidth = 1280.0f;
+    gProjectConfig.UIScreenHeight = 720.0f;
+    UIScreen::Projection projection;
+    Screen->ComputeProjection(640.0f, 360.0f, projection);
+    gBrenilRenderer.SetCamera(projection.View, projection.Perspective, Matrix::ONE);
+    InUIPass([] {
+        struct Row
+        {
+            float X, Y, W, H;
+            std::vector<int> Box;
+        };
+        const Row rows[] = {
+            {24.0f, 150.0f, 240.0f, 500.0f, {12, 35, 120, 250}},     // the stock panel's list
+            {1016.0f, 150.0f, 240.0f, 500.0f, {508, 35, 120, 250}},  // the searched list
+            {0.0f, 0.0f, 1280.0f, 720.0f, {0, 0, 640, 360}},         // the whole screen
+            {24.5f, 150.5f, 240.0f, 500.0f, {12, 35, 120, 250}},     // a quarter pixel in
+            {25.5f, 151.5f, 240.0f, 500.0f, {13, 34, 120, 250}},     // three quarters in
+            {-40.0f, -20.0f, 100.0f, 60.0f, {0, 340, 30, 20}},       // past the top left corner
+        };
+        for (const Row& row : rows)
+        {
+            Matrix m;
+            m.LoadTranslationXYZ(row.X, row.Y, 0.0f);
+            gScissorRectStack.PushClipRect(m, Vector(row.W, row.H, 0.0f, 0.0f));
+            EXPECT_EQ(ScissorBox(), row.Box)
+                << "element at " << row.X << ", " << row.Y << " sized " << row.W << " x " << row.H;
+            gScissorRectStack.PopClipRect();
+        }
+    });
+}
+
+// An element that clips its children is drawn under its own clip (its quad is
+// flushed after its children): it keeps every pixel it covers unclipped, and
+// a child wider than it stops at the same columns.
+TEST_F(UIRenderingOpenGLTest, AClippingPanelKeepsItsEdgeColumns)
+{
+    Start(640, 360);
+    gProjectConfig.UIScreenWidth = 1280.0f;
+    gProjectConfig.UIScreenHeight = 720.0f;
+    UIElement* panel = Plain(Screen, 24.0f, 150.0f, 240.0f, 500.0f, 1, 0, 0, 1);
+    panel->RaiseFlag(UIFLAG_CLIPCHILDREN);
+    Plain(panel, -40.0f, 100.0f, 320.0f, 40.0f, 0, 1, 0, 1);
+    Frame();
+    const std::vector<int> green = {0, 255, 0, 255};
+    EXPECT_EQ(At(12, 100), kRed);
+    EXPECT_EQ(At(131, 100), kRed);
+    EXPECT_EQ(At(11, 100), kBlack);
+    EXPECT_EQ(At(132, 100), kBlack);
+    EXPECT_EQ(At(72, 75), kRed);
+    EXPECT_EQ(At(72, 324), kRed);
+    EXPECT_EQ(At(72, 74), kBlack);
+    EXPECT_EQ(At(72, 325), kBlack);
+    EXPECT_EQ(At(12, 135), green);
+    EXPECT_EQ(At(131, 135), green);
+    EXPECT_EQ(At(11, 135), kBlack);
+    EXPECT_EQ(At(132, 135), kBlack);
 }
 
 TEST_F(UIRenderingOpenGLTest, NestedStencilClipsDrawOnlyTheirIntersection)
