@@ -14,6 +14,7 @@
 #include "Support/RTTITestClasses.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -137,6 +138,7 @@ TEST_F(OstrakConfigBaseTest, AMissingFileKeepsTheDefaultsQuietly)
 
 TEST_F(OstrakConfigBaseTest, ABadFileFailsTheLoadAndLeavesTheObjectAsItWas)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     const struct
     {
         const char* File;
