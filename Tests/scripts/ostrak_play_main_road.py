@@ -38,6 +38,10 @@ and the stand-in reports no validation error.
    log logs the same blocks, lines and dwellers' rows, with the raid over
    it as the major event, and its last frame before it closes draws the
    diary panel the first run drew (pixels, and the words Tesseract reads).
+   What the scene script did to the heaters is kept with the save: the
+   continued morning's upper heater smokes (or not, with its fuel) as the
+   played run's did after the save, and the stove's heater, fed once before
+   the save, is not fed again.
 3. The frames (`--screenshots DIR --every N`), read by the independent PNG
    reader of png_reader.py: a lit,
    non-uniform shelter frame; on most of those the shelter's ground floor
@@ -637,6 +641,7 @@ def main():
             failures.append("no frame after the raid's wounds (frames %s) shows a shortened HP bar" % later)
     failures += new_player_faults(play_log, log, numbers, pictures, frames, work, device)
     failures += continued_day_log(play_log, log)
+    failures += continued_heaters(play_log, log)
     failures += continued_day_log_frame(play_log, shots, log, continued_shots, work)
     failures += morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work)
     failures += homecoming_view(play_log, numbers, frames)
@@ -755,6 +760,36 @@ def continued_day_log(play_log, continue_log):
     if not before or before != after:
         return ["the continued morning's events log differs from the first run's:\n  %s\n  %s" % (before, after)]
     return []
+
+
+# The scene script's heaters: the upper heater's smoke as it rises or stops,
+# and the stove's heater fed once a game.
+HEATER_SMOKE = re.compile(r"^Scene script: the heater's smoke (rises|stops) \(fuel (\d+\.\d+)\)$")
+STOVE_FED = re.compile(r"^Scene script: the stove's heater takes \d+ units of fuel")
+
+
+def continued_heaters(play_log, continue_log):
+    """What the scene script did to the shelter's heaters is kept with the
+    save: the continued morning's first word of the upper heater (its smoke
+    rising or stopping, and its fuel) is the played run's first after its
+    last save, and the stove's heater, fed before that save, is not fed
+    again."""
+    saved = max((i for i, l in enumerate(play_log) if re.match(r"^Saved game: hash \S+ stored ", l)), default=-1)
+    loaded = next((i for i, l in enumerate(continue_log) if re.match(r"^Saved game: hash \S+ loaded ", l)), -1)
+    before = next((m.groups() for m in (HEATER_SMOKE.match(l) for l in play_log[saved + 1:]) if m), None)
+    after = next((m.groups() for m in (HEATER_SMOKE.match(l) for l in continue_log[loaded + 1:]) if m), None)
+    fed = [l for l in play_log[:max(saved, 0)] if STOVE_FED.match(l)]
+    fed_again = [l for l in continue_log if STOVE_FED.match(l)]
+    print("the upper heater after the save: %s played on, %s continued; the stove fed %d time(s), %d again" %
+          (before, after, len(fed), len(fed_again)))
+    failures = []
+    if saved < 0 or loaded < 0 or before is None or before != after:
+        failures.append("the continued morning's upper heater (smoke, fuel) %s is not the played run's %s after its "
+                        "save" % (after, before))
+    if not fed or fed_again:
+        failures.append("the stove's heater is fed %d time(s) before the save and %d time(s) after the load" %
+                        (len(fed), len(fed_again)))
+    return failures
 
 
 def day_log_frame(log, shots):
