@@ -56,7 +56,10 @@ and the stand-in reports no validation error.
    shows while a scene loads, each morning's day number on its dark:
    ostrak_frame_checks.long_black); while the crafting panel is
    open, its Move button lies clear of its categories.
-4. The second morning fades in on the whole shelter in the frame's middle
+4. The shelter the scavenger comes home to shows every dweller whose HP
+   bar it shows, none hidden behind the furniture but for the bar: a
+   figure under each bar (ostrak_frame_checks.figure_under). The second
+   morning fades in on the whole shelter in the frame's middle
    while the camera glides after the scavenger coming home, and the day
    opens on the centred view without a jump.
 5. The shelter morning (the scene script's sequence): the dump of the
@@ -642,6 +645,7 @@ def main():
     failures += new_player_faults(play_log, log, numbers, pictures, frames, work, device)
     failures += continued_day_log(play_log, log)
     failures += continued_heaters(play_log, log)
+    failures += homecoming_figures(play_log, shots)
     failures += continued_day_log_frame(play_log, shots, log, continued_shots, work)
     failures += morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work)
     failures += homecoming_view(play_log, numbers, frames)
@@ -790,6 +794,33 @@ def continued_heaters(play_log, continue_log):
         failures.append("the stove's heater is fed %d time(s) before the save and %d time(s) after the load" %
                         (len(fed), len(fed_again)))
     return failures
+
+
+def homecoming_figures(play_log, shots):
+    """The shelter the scavenger comes home to, from the scene's load to the
+    second day's beginning, dim in the night's last light: no furniture
+    hides a dweller but for the HP bar, a figure shows under every bar
+    (ostrak_frame_checks.figure_under, at least 0.45)."""
+    loads = [i for i, l in enumerate(play_log) if l.startswith("Main script: switching to scene SampleShelter")]
+    day = next((i for i, l in enumerate(play_log) if l.startswith("Day begin: day 2 starts in the shelter")), -1)
+    if len(loads) < 2 or day < loads[-1]:
+        return ["no homecoming to the shelter before the second day"]
+    bars, bare = 0, []
+    for _, n in ostrak_frame_checks.written_frames(play_log[loads[-1]:day]):
+        path = os.path.join(shots, "frame-%06d.png" % n)
+        if not os.path.exists(path):
+            continue
+        pixels = ostrak_frame_checks.colour_frame(path)
+        for bar in ostrak_frame_checks.health_bars(pixels):
+            bars += 1
+            share = ostrak_frame_checks.figure_under(pixels, bar)
+            if share < 0.45:
+                bare.append((n, bar, round(share, 2)))
+    print("the homecoming's frames: %d HP bars, %d with no figure under them" % (bars, len(bare)))
+    if bars < 5 or bare:
+        return ["the homecoming's frames show %d HP bars, these with no figure under them (frame, (left, top, "
+                "bottom), share): %s" % (bars, bare[:6])]
+    return []
 
 
 def day_log_frame(log, shots):
