@@ -1,4 +1,5 @@
 #include "Core/GameConsole.h"
+#include "Core/GameConsoleErrors.h"
 
 #include <pthread.h>
 #include <sys/uio.h>
@@ -27,6 +28,7 @@ ConsoleThread* gConsoleThread = nullptr;
 std::atomic<bool> gConsoleMayRun{false};
 std::atomic<GameConsole::Callback> gCallback{nullptr};
 std::atomic<GameConsole::FrameCounterProvider> gFrameCounterProvider{nullptr};
+std::atomic<uint32_t> gErrorLineCount{0};
 // A line logged while this thread is already posting one (an assertion in the
 // middle of a post) goes straight to standard error.
 thread_local int tPostDepth = 0;
@@ -230,6 +232,8 @@ bool Gather(uint8_t severity, uint8_t channel, const char* text, size_t length)
 // byte to spare behind it), else SIZE_MAX.
 void Emit(uint8_t severity, uint8_t channel, const char* text, bool wait, size_t length = SIZE_MAX)
 {
+    if (severity >= 4)
+        gErrorLineCount.fetch_add(1, std::memory_order_relaxed);
     if (Gather(severity, channel, text, length))
         return;
     if (tPostDepth > 0 || !gConsoleMayRun.load(std::memory_order_acquire))
@@ -714,6 +718,8 @@ void GameConsole::PrintScriptError(const char* text)
 }
 
 void GameConsole::SetCallback(Callback callback) { gCallback.store(callback); }
+
+uint32_t GetGameConsoleErrorCount() { return gErrorLineCount.load(std::memory_order_relaxed); }
 
 void GameConsole::SetFrameCounterProvider(FrameCounterProvider provider) { gFrameCounterProvider.store(provider); }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "Core/AssertionObserver.h"
 #include "Core/GameConsole.h"
 
 int32_t gAssertionsEnabled = 1;
@@ -91,9 +92,23 @@ void GetLastFrameAllocationCount(uint32_t& count, uint32_t& bytes)
     bytes = LastFrameAllocatedBytes.load(std::memory_order_relaxed);
 }
 
+namespace
+{
+std::atomic<AssertionObserver> gAssertionObserver{nullptr};
+}  // namespace
+
+void SetAssertionObserver(AssertionObserver observer) { gAssertionObserver.store(observer); }
+
+void NotifyAssertionObserver(const char* condition, const char* file, int line)
+{
+    if (const AssertionObserver observer = gAssertionObserver.load())
+        observer(condition, file, line);
+}
+
 void AssertionFailed(const char* condition, const char* file, int line, const char* info)
 {
     GameConsole::PrintError(2, "Assertion failed! (%s) in %d:%s. Info: %s", condition, line, file, info ? info : "");
+    NotifyAssertionObserver(condition, file, line);
 }
 
 // clang's ThreadSanitizer links its own operator new and delete statically

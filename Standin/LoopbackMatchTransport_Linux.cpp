@@ -871,6 +871,7 @@ void LoopbackMatchTransport::Poll()
             }
         }
     }
+    Polls.fetch_add(1);
 }
 
 void LoopbackMatchTransport::CheckPeer(int64_t now)

@@ -152,6 +152,10 @@ public:
     int64_t GetResendTimeout() const { return ResendTimeout.load(); }
     uint64_t GetResends() const { return Resends.load(); }
     uint32_t GetKernelDrops() const { return KernelDrops.load(); }
+    // Worker passes (Poll) completed: once it has grown by two, the worker
+    // has run a whole pass begun after the first reading, at the clock of
+    // that moment.
+    uint64_t GetPolls() const { return Polls.load(); }
     // The host's session log: each network step as the server sends it and
     // as the client receives it (the server's frame time, the entity records
     // of the step, the monotonic time in microseconds, which both processes
@@ -296,6 +300,7 @@ private:
     std::atomic<uint64_t> DatagramsSent{0};
     std::atomic<uint64_t> Resends{0};
     std::atomic<uint32_t> KernelDrops{0};
+    std::atomic<uint64_t> Polls{0};
     uint64_t SentAtPeerStart = 0;
     uint64_t ResentAtPeerStart = 0;
     int64_t LastFrameTime = 0;        // the latest frame time this side posted

@@ -300,7 +300,15 @@ public:
     void WaitFor(uint64_t ticket)
     {
         std::unique_lock<std::mutex> lock(Lock);
+        ++Waiting;
         Idle.wait(lock, [this, ticket] { return Completed >= ticket || Held || Stopping; });
+        --Waiting;
+    }
+
+    uint32_t GetWaiting()
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        return Waiting;
     }
 
     uint32_t GetPending()
@@ -325,6 +333,7 @@ private:
     std::condition_variable Idle;
     std::deque<std::shared_ptr<StandinCommandBuffer>> Queue;
     uint32_t Pending = 0;
+    uint32_t Waiting = 0;  // callers in WaitFor
     uint64_t Submitted = 0;
     uint64_t Completed = 0;
     bool Held = false;
@@ -925,6 +934,8 @@ void SetPresentsInStep(uint32_t every)
 }
 
 uint32_t GetPresentsInStep() { return gPresentsInStep.load(); }
+
+uint32_t GetCommitsWaitingInStep() { return TheGPU().GetWaiting(); }
 
 void SetMissingFunction(const std::string& name)
 {

@@ -111,6 +111,8 @@ void SetDrawablesAvailable(bool available);
 // so that the line of a written frame stands where its frame was presented.
 void SetPresentsInStep(uint32_t every);
 uint32_t GetPresentsInStep();
+// Commits of presents in step waiting for the GPU thread right now.
+uint32_t GetCommitsWaitingInStep();
 // The default library lacks the function of this name (empty: none lacks).
 void SetMissingFunction(const std::string& name);
 

@@ -66,6 +66,7 @@
 #include <thread>
 #include <vector>
 
+#include "Core/AssertionObserver.h"
 #include "Core/CoreInit.h"
 #include "Core/PlatformClock.h"
 #include "Core/RandomSeed.h"
@@ -1321,10 +1322,17 @@ bool IsGameStartRefused(const HostOptions& options)
     std::fprintf(stderr, "Ostrak: --new-game refused: %s\n", refusal.c_str());
     return true;
 }
+
+// Failed assertions of the run: a run that trips one ends with exit status 1
+// (after its closing lines), however it went otherwise.
+std::atomic<uint32_t> gFailedAssertions{0};
+
+void CountFailedAssertion(const char*, const char*, int) { gFailedAssertions.fetch_add(1); }
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    SetAssertionObserver(&CountFailedAssertion);
     HostOptions options;
     if (!ParseOptions(argc, argv, options))
     {
@@ -2027,5 +2035,11 @@ int main(int argc, char** argv)
     Game::GetStartupFailure(startupFailure, sizeof(startupFailure));
     if (startupFailure[0])
         std::fprintf(stderr, "Ostrak: start-up failed: %s\n", startupFailure);
-    return started && screenshotWritten && audioWritten && !playFailed && !startRefused && !startupFailure[0] ? 0 : 1;
+    const uint32_t failedAssertions = gFailedAssertions.load();
+    if (failedAssertions)
+        std::fprintf(stderr, "Ostrak: %u assertion(s) failed during the run\n", failedAssertions);
+    return started && screenshotWritten && audioWritten && !playFailed && !startRefused && !startupFailure[0] &&
+                   failedAssertions == 0
+               ? 0
+               : 1;
 }

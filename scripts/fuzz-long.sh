@@ -4,7 +4,9 @@
 # each, keeping their corpora in <build>/corpus. Without target sources it runs
 # them all.
 #   bash scripts/fuzz-long.sh SECONDS [Tests/Fuzz/NameFuzz.cpp ...]
-# BRENIL_FUZZ_JOBS targets run at once (the core count by default).
+# BRENIL_FUZZ_JOBS targets run at once (the core count by default). Each
+# target prints the inputs it ran; with BRENIL_FUZZ_MIN_EXECUTIONS one that
+# ran fewer fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:?usage: fuzz-long.sh SECONDS [target sources]}
@@ -13,25 +15,37 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(Tests/Fuzz/*Fuzz.cpp)
 jobs=${BRENIL_FUZZ_JOBS:-$(nproc)}
 build=${BRENIL_FUZZ_BUILD:-build/check}
+min_executions=${BRENIL_FUZZ_MIN_EXECUTIONS:-0}
 if [ ! -d "$build" ]; then
   echo "no fuzz build: run scripts/test.sh first"; exit 1
 fi
 
 run_one() {
-  local name corpus seeds
+  local name corpus seeds executions
   name=$(basename "$1" .cpp)
   corpus=$build/corpus/$name
   mkdir -p "$corpus"
   seeds=()
   [ -d "Tests/Fuzz/seeds/$name" ] && seeds=("Tests/Fuzz/seeds/$name")
-  if "$build/$name" -max_total_time="$seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" \
+  if ! "$build/$name" -max_total_time="$seconds" -print_final_stats=1 "$corpus" "${seeds[@]}" \
       >"$build/$name.log" 2>&1; then
-    echo "-- $name: ${seconds}s, no fault"
-  else
     tail -n 60 "$build/$name.log"
     echo "fuzz target $name failed"
     return 1
   fi
+  # libFuzzer's closing statistics count every input run, the corpus's
+  # included.
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$name.log" | tail -n 1)
+  if [ -z "$executions" ]; then
+    tail -n 20 "$build/$name.log"
+    echo "fuzz target $name printed no count of the inputs it ran"
+    return 1
+  fi
+  if [ "$executions" -lt "$min_executions" ]; then
+    echo "fuzz target $name ran $executions inputs in ${seconds}s, fewer than the $min_executions it must run"
+    return 1
+  fi
+  echo "-- $name: ${seconds}s, $executions inputs, no fault"
 }
 
 failed=0

@@ -33,9 +33,10 @@ PACKAGES=(
   # the Linux host: SDL2 window, events and controllers, X11 for the EGL
   # window surface, libcurl and OpenSSL for the online services, libpng for
   # the splash images; Xvfb, xdotool and ImageMagick for the window tests;
+  # gdb for the check of the threads left at the host's exit;
   # Boost's lock-free queue and Boost.Graph's Dijkstra as benchmark references
   libsdl2-dev libx11-dev libcurl4-openssl-dev libssl-dev libpng-dev
-  xvfb xauth xdotool imagemagick x11-utils libboost-dev
+  xvfb xauth xdotool imagemagick x11-utils gdb libboost-dev
   # the font compiler: FreeType rasterises the faces fontconfig finds among
   # Debian's fonts; the text tests read the fonts back with the Python
   # FreeType binding and read rendered text with Tesseract

@@ -4,10 +4,13 @@
 # builds the game, the tools, the sample data, the tests and the fuzz targets,
 # and runs every test (clang compiles it in about half gcc's time); a second
 # clang tree runs the thread tests under ThreadSanitizer (whose runtime brings
-# its own operator new: that build does not count allocations); the fuzz
-# targets share one fixed total time (BRENIL_FUZZ_TOTAL_SECONDS, 120 by
-# default) beside the tests. Each phase prints its time. The benchmarks
-# are built and run by scripts/bench.sh; longer fuzzing runs:
+# its own operator new: that build does not count allocations). After the
+# tests the fuzz targets share one fixed total time
+# (BRENIL_FUZZ_TOTAL_SECONDS, 240 by default) at normal priority; each prints
+# the inputs it ran, and one that ran fewer than BRENIL_FUZZ_MIN_EXECUTIONS
+# fails the run. Each phase prints its time. CI sets CI=true (.ci/run): the
+# tree builds with -Werror and a flaky or skipped test fails the run. The
+# benchmarks are built and run by scripts/bench.sh; longer fuzzing runs:
 # scripts/fuzz-long.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +25,13 @@ WERROR=OFF
 # still shows in full.
 SHARDS=${BRENIL_TEST_SHARDS:-$((JOBS * 2))}
 [ "$SHARDS" -lt 2 ] && SHARDS=2
-FUZZ_TOTAL_SECONDS=${BRENIL_FUZZ_TOTAL_SECONDS:-120}
+# The fuzzing's fixed total: on two cores 27 targets run 17 seconds each,
+# which keeps the whole command under 20 minutes there. A target that ran
+# fewer than the minimum of inputs was not fuzzed: the slowest ones (a
+# multiplayer engine built for each input) run about 20 a second on a free
+# core, over 300 in their time, the others thousands.
+FUZZ_TOTAL_SECONDS=${BRENIL_FUZZ_TOTAL_SECONDS:-240}
+FUZZ_MIN_EXECUTIONS=${BRENIL_FUZZ_MIN_EXECUTIONS:-100}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/brenil-ccache}
 # Paths relative to the checkout, so clones in other folders share the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
@@ -64,12 +73,18 @@ run_tests() {
   # Twice as many slots as cores: a played check waits for its host's
   # threads, its Python and its tools in turn, and a run of its own on each
   # core would leave them idle in between.
-  if (cd "$dir" && ctest -j "$((JOBS * 2))" --output-on-failure "$@") | tee "$dir-ctest.log"; then
+  if (cd "$dir" && ctest -j "$((JOBS * 2))" --output-on-failure "$@") 2>&1 | tee "$dir-ctest.log"; then
     return 0
+  fi
+  if grep -q "^No tests were found" "$dir-ctest.log"; then
+    echo "== FAILED in $dir: no test is registered there ($*)"
+    exit 1
   fi
   cp -r "$dir/test-results" "$dir/test-results-first" 2>/dev/null || true
   echo "== Running the failed tests of $dir once more"
-  if (cd "$dir" && ctest --rerun-failed --output-on-failure) | tee "$dir-ctest-rerun.log"; then
+  # Without a list of failed tests (a run that failed before any test did)
+  # the rerun runs nothing: that fails too, rather than count as a pass.
+  if (cd "$dir" && ctest --rerun-failed --no-tests=error --output-on-failure) | tee "$dir-ctest-rerun.log"; then
     local label="FLAKY (failed, then passed on its own)"
     if [ "$CI_RUN" = true ]; then
       label="FLAKY (failed, then passed on its own; a failure under CI=true)"
@@ -99,35 +114,11 @@ ASAN_LEVEL=("-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_DE
 NO_PCH=(-DBRENIL_TEST_PCH=OFF)
 
 echo "== ASan/UBSan build (clang, with the fuzz targets)"
-fuzz_targets=(Tests/Fuzz/*Fuzz.cpp)
 CC=clang CXX=clang++ cmake -S . -B build/check -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DBRENIL_SANITIZE=address,undefined -DBRENIL_FUZZERS=ON -DBRENIL_WERROR=$WERROR \
   -DBRENIL_TEST_SHARDS=$SHARDS "${ASAN_LEVEL[@]}" "${NO_PCH[@]}" >/dev/null
 cmake --build build/check -j "$JOBS"
 end_phase "configure and build (ASan/UBSan)"
-
-fuzz_passed=0
-fuzz_pid=
-fuzz_log=build/check-fuzz.log
-if [ -e "${fuzz_targets[0]}" ]; then
-  # One total for the whole phase, split evenly over the targets and run as
-  # many at a time as there are cores. A target runs for its time however
-  # busy the machine is, so the fuzzing runs beside the tests and the TSan
-  # build (its output follows theirs), at the lowest priority: it takes the
-  # cores they leave idle rather than a share of a small machine's.
-  count=${#fuzz_targets[@]}
-  parallel=$JOBS
-  [ "$parallel" -gt "$count" ] && parallel=$count
-  rounds=$(( (count + parallel - 1) / parallel ))
-  per_target=$(( FUZZ_TOTAL_SECONDS / rounds ))
-  [ "$per_target" -lt 5 ] && per_target=5
-  echo "== Fuzz targets: $count targets, ${per_target}s each, $parallel at a time (${FUZZ_TOTAL_SECONDS}s in all), beside the tests"
-  BRENIL_FUZZ_JOBS=$parallel BRENIL_FUZZ_BUILD=build/check nice -n 19 bash scripts/fuzz-long.sh "$per_target" "${fuzz_targets[@]}" \
-    >"$fuzz_log" 2>&1 &
-  fuzz_pid=$!
-  # A failing test phase ends the run: its fuzzers go with it.
-  trap '[ -n "$fuzz_pid" ] && pkill -P "$fuzz_pid" 2>/dev/null; [ -n "$fuzz_pid" ] && kill "$fuzz_pid" 2>/dev/null; true' EXIT
-fi
 
 run_tests build/check --no-tests=error
 end_phase "ASan/UBSan tests"
@@ -138,19 +129,30 @@ CC=clang CXX=clang++ cmake -S . -B build/check-tsan -G Ninja -DCMAKE_BUILD_TYPE=
   -DBRENIL_TEST_SHARDS=$SHARDS "${LINE_TABLES[@]}" "${NO_PCH[@]}" >/dev/null
 cmake --build build/check-tsan -j "$JOBS"
 end_phase "configure and build (TSan)"
-run_tests build/check-tsan -L thread --no-tests=ignore
+run_tests build/check-tsan -L thread --no-tests=error
 end_phase "TSan tests"
 
-if [ -n "$fuzz_pid" ]; then
-  fuzz_status=0
-  wait "$fuzz_pid" || fuzz_status=$?
-  fuzz_pid=
-  cat "$fuzz_log"
-  if [ "$fuzz_status" -ne 0 ]; then
+# The fuzz targets, after the tests and at normal priority, so that the
+# fixed total is processor time they get rather than what the tests leave:
+# the total is split evenly over rounds of as many targets as there are
+# cores. Each target prints the inputs it ran; one that ran fewer than the
+# minimum got too little of the machine to count as fuzzed and fails.
+fuzz_passed=0
+fuzz_targets=(Tests/Fuzz/*Fuzz.cpp)
+if [ -e "${fuzz_targets[0]}" ]; then
+  count=${#fuzz_targets[@]}
+  parallel=$JOBS
+  [ "$parallel" -gt "$count" ] && parallel=$count
+  rounds=$(( (count + parallel - 1) / parallel ))
+  per_target=$(( FUZZ_TOTAL_SECONDS / rounds ))
+  [ "$per_target" -lt 5 ] && per_target=5
+  echo "== Fuzz targets: $count targets, ${per_target}s each, $parallel at a time (${FUZZ_TOTAL_SECONDS}s in all), at least $FUZZ_MIN_EXECUTIONS inputs each"
+  if ! BRENIL_FUZZ_JOBS=$parallel BRENIL_FUZZ_BUILD=build/check BRENIL_FUZZ_MIN_EXECUTIONS=$FUZZ_MIN_EXECUTIONS \
+      bash scripts/fuzz-long.sh "$per_target" "${fuzz_targets[@]}"; then
     echo "fuzzing failed"; exit 1
   fi
   fuzz_passed=$count
-  end_phase "fuzzing (the rest after the tests)"
+  end_phase "fuzzing"
 fi
 # One closing line over every stage: the GoogleTest cases of each shard (from
 # their XML results), the other CTest tests, and the fuzz targets.

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "Core/AssertionObserver.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Framework/BrenilEngine.h"
@@ -476,6 +477,7 @@ void MultiplayerEngine::HandleEvent(uint32_t type, const uint8_t* p, uint32_t le
         if (!player || player->IsConnected())
         {
             GameConsole::PrintError(7, "Assertion failed! (player && !player->IsConnected()) peer id %u", peerId);
+            NotifyAssertionObserver("player && !player->IsConnected()", __FILE__, __LINE__);
             break;
         }
         player->Connected = true;
@@ -494,6 +496,7 @@ void MultiplayerEngine::HandleEvent(uint32_t type, const uint8_t* p, uint32_t le
         if (!player)
         {
             GameConsole::PrintError(7, "Assertion failed! (player && peerId != PEER_NULL_ID) peer id %u", peerId);
+            NotifyAssertionObserver("player && peerId != PEER_NULL_ID", __FILE__, __LINE__);
             break;
         }
         if (type == MPEVENT_PLAYER_READY && ConnectionState == 1 && delegate)
@@ -581,6 +584,7 @@ void MultiplayerEngine::HandleMethodCallEvent(const uint8_t* p, uint32_t length)
     if (!sender)
     {
         GameConsole::PrintError(7, "Assertion failed! (player) peer id %u", peerId);
+        NotifyAssertionObserver("player", __FILE__, __LINE__);
         return;
     }
     if (GameDelegate* delegate = Delegate())

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "Core/AssertionObserver.h"
 #include "Core/GameConsole.h"
 #include "Core/Timer.h"
 #include "Engine/Framework/Game.h"
@@ -636,6 +637,7 @@ void MultiplayerEngine::ProcessMethodCallQueue(bool flush)
         if (!player)
         {
             GameConsole::PrintError(7, "Assertion failed! (player) peer id %u", peer);
+            NotifyAssertionObserver("player", __FILE__, __LINE__);
             continue;
         }
         delegate->CallReplicatedMethod(player, &call);

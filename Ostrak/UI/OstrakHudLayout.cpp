@@ -5,6 +5,12 @@
 
 OstrakHudLayout::~OstrakHudLayout()
 {
+    // A root that never reached a parent (a HUD screen without "HUDParent")
+    // is the layout's alone: it goes with the layout, and with it the
+    // tree's hold on its recipe template.
+    if (UIElement* root = ROOT.Get())
+        if (!root->GetParent())
+            root->Release();
     ROOT.Reset();
     Weapon_Menu.Reset();
 }

@@ -159,7 +159,17 @@ void OstrakItemPlacementMode::Enter()
 {
     DraggingTapId = 0;
     if (OstrakHudScreen* hud = OstrakGameStateGame::GetCurrentHud())
+    {
         hud->HideHudLayout(0.0f);
+        // What the HUD shows over the dwellers (their speech bubbles, the
+        // selected one's marker) goes with them.
+        UIElement* content = hud->GetContentContainer();
+        if (content && content->IsVisibleFlag())
+        {
+            content->SetVisible(false, true, true);
+            HiddenContent = content;
+        }
+    }
     gGame.GameplayTimer.Pause(true);
     gGame.SmoothGameplayTimer.Pause(true);
     if (gOstrakScene)
@@ -181,6 +191,9 @@ void OstrakItemPlacementMode::Leave(int newModeIndex)
     Cleanup();
     if (OstrakHudScreen* hud = OstrakGameStateGame::GetCurrentHud())
         hud->ShowHudLayout(0.0f);
+    if (UIElement* content = HiddenContent.Get())
+        content->SetVisible(true, true, true);
+    HiddenContent.Reset();
     gOstrakHudHidden = false;
     gGame.GameplayTimer.Pause(false);
     gGame.SmoothGameplayTimer.Pause(false);

@@ -150,6 +150,9 @@ protected:
     int32_t CurrentSpot = 0;
     bool StickLatch = false;
     bool Entered = false;
+    // The HUD's per-entity content (speech bubbles, the selection marker,
+    // bars) hidden with the dwellers it belongs to, to be shown again.
+    SafePointer<UIElement> HiddenContent;
     // The reachable rooms of the last search, from where and for whom.
     DynArray<int32_t> ReachableRooms;
     Vector ReachableFrom{0.0f, 0.0f, 0.0f, 0.0f};

@@ -144,34 +144,35 @@ function SampleShelter.BurnStove()
     end
 end
 
--- The stove's heater is fed once, and the fortification spot and the bed
--- site report how they stand: the spot is free to build on, the site has
--- started building its bed.
+-- The stove's heater is fed once a game, and the fortification spot and
+-- the bed site report how they stand: the spot is free to build on, the site
+-- has started building its bed. The stove's tag "SampleFed" remembers the
+-- feeding: tags are kept with the stove's saved state, so a loaded game
+-- does not feed it again (a flag of the script's own would be lost).
 function SampleShelter.FeedStoveHeater()
-    if SampleShelter.HeaterFed then
-        return
-    end
     local stove = gEntityManager:FindEntityByName("Stove")
     local site = gEntityManager:FindEntityByName("BedSite")
-    if not stove or not stove.AddFuel or not site or not site.IsUsingCrafterEnabled then
+    if not stove or not stove.AddFuel or not site or not site.IsUsingCrafterEnabled or stove:HasTag("SampleFed") then
         return
     end
-    SampleShelter.HeaterFed = true
+    stove:AddTag("SampleFed")
     GameConsole:Print(string.format("Scene script: the stove's heater takes 4 units of fuel: %s, holds %.2f",
                                     tostring(stove:AddFuel(4)), stove:GetFuel()))
     GameConsole:Print("Scene script: the bed site is under construction: " ..
                       tostring(site:IsUsingCrafterEnabled(nil)) .. ", progress " .. site:GetCraftingProgress())
 end
 
--- The upper heater is lit once with two units of fuel; its smoke
--- ("HeaterSmoke") rises while it burns and stops when the fire is out.
+-- The upper heater is lit once a game with two units of fuel (its tag
+-- "SampleLit", kept with its saved state, remembers it as the stove's tag
+-- does); its smoke ("HeaterSmoke") rises while it burns and stops when the
+-- fire is out.
 function SampleShelter.TickHeater()
     local heater = gEntityManager:FindEntityByName("Heater")
     if not heater or not heater.GetFuel or not heater.AddFuel then
         return
     end
-    if not SampleShelter.HeaterLit then
-        SampleShelter.HeaterLit = true
+    if not heater:HasTag("SampleLit") then
+        heater:AddTag("SampleLit")
         heater:AddFuel(2)
     end
     local burning = heater:GetFuel() > 0

@@ -5,6 +5,7 @@
 
 #include "Core/BitVector.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -45,6 +46,7 @@ TEST(BitVector, EqualityAndAssign)
 
 TEST(BitVector, OutOfRangeBitIsReportedAndUntouched)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"index < BitCount"};
     BitVector v(32);
     const std::string out = Stderr([&] {
         v.Set(32);
@@ -109,6 +111,7 @@ TEST(BitVector, HexParseStopsAtFirstNonDigit)
 
 TEST(BitVector, HexBufferTooShortIsReportedAndNotOverrun)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"(unsigned)bufLen>8*size"};
     const uint32_t words[2] = {1, 2};
     char buffer[17];
     std::memset(buffer, 'x', sizeof(buffer));

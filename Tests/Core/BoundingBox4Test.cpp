@@ -3,6 +3,7 @@
 #include "Core/BoundingBox4.h"
 #include "Core/GameConsole.h"
 #include "Core/MathTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 using MathTest::VectorsNear;
 
@@ -134,6 +135,7 @@ constexpr int Cases = 400;
 
 TEST(BoundingBox4, ConstantsAndCorners)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"index<_countof(BoundingBoxVerts)"};
     EXPECT_EQ(BoundingBox4::ZERO4, BoundingBox4(Vector::ZERO4, Vector::ZERO4));
     EXPECT_EQ(BoundingBox4::INVALID.Min, Vector(FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX));
     EXPECT_EQ(BoundingBox4::INVALID.Max, Vector(-FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX));
@@ -497,6 +499,7 @@ TEST(BoundingBox4, NearestPointsAgreeWithSampling)
 
 TEST(BoundingBox4, OrientedBoxPointTest)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"index < 3"};
     OBBox4 o(Vector(0, 0, 0, 1), Vector(2, 0, 0, 0), Vector(0, 1, 0, 0), Vector(0, 0, 1, 0));
     EXPECT_TRUE(o.Inside3D(Vector(2, 0, 0, 1)));
     EXPECT_FALSE(o.Inside3D(Vector(2.1f, 0, 0, 1)));

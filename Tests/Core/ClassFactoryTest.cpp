@@ -5,6 +5,7 @@
 
 #include "Core/ClassFactory.h"
 #include "Support/RTTITestClasses.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -43,6 +44,7 @@ TEST(ClassFactory, RegistrationGivesIdsInOrder)
 
 TEST(ClassFactory, DuplicateNamesAreReportedAndStillInserted)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"ind==0 || cmp((*entries)[ind-1])!=0"};
     const int byName = ClassFactory::GetClassesByName().Size();
     const int inOrder = ClassFactory::GetClassesInOrder().Size();
     const int32_t original = ClassFactory::RegisterClass("FactoryTwice", "RTTIPropertiesBase", CreateProbe);

@@ -9,6 +9,7 @@
 #include "Core/CoreConfig.h"
 #include "Core/CoreInit.h"
 #include "Core/FileSystem.h"
+#include "Support/ExpectedAssertions.h"
 
 TEST(CoreInit, SystemMemoryIsComputedInSixtyFourBits)
 {
@@ -93,6 +94,7 @@ TEST(CoreInit, FailedMountOfLocalsFailsTheStart)
 
 TEST(CoreInit, PlatformAnswersAndUnavailableServices)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     EXPECT_FALSE(IsAndroidTVDevice());
     EXPECT_FALSE(IsFireTVDevice());
     EXPECT_FALSE(IsNvidiaShieldDevice());

@@ -5,6 +5,7 @@
 
 #include "Core/DynArray.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -139,6 +140,7 @@ TYPED_TEST(DynArrayPolicyTest, InsertOfOwnElementEveryPositionAndIndex)
 
 TYPED_TEST(DynArrayPolicyTest, InsertAtEndAndPastEnd)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"position>=0 && position <= CurrentSize"};
     DynArray<TypeParam> a;
     Fill(a, {1, 2});
     a.Insert(2, TypeParam(3));
@@ -184,39 +186,46 @@ TYPED_TEST(DynArrayPolicyTest, BadIndicesReportAndTouchNothing)
 {
     {
         // The stand-in element for failed accesses lives on per thread.
+        const TestSupport::ExpectedAssertions assertionsExpected{"index < CurrentSize && index>=0"};
         DynArray<TypeParam> warm;
         Stderr([&] { warm[0]; });
         this->LiveBefore = Counted::Live;
     }
+    // Each case's assertion, as the array's own check writes it (its class
+    // elements and its plain ones check the capacity apart).
+    const char* const shrink =
+        DynArrayClassElement<TypeParam>::value ? "newMaxSize>=CurrentSize" : "newMaxSize >= CurrentSize";
     struct Case
     {
         const char* name;
         void (*op)(DynArray<TypeParam>&);
-        const char* text;
+        const char* condition;
     } cases[] = {
-        {"read past end", [](DynArray<TypeParam>& a) { EXPECT_EQ(Get(a[2]), 0); }, "(index < CurrentSize && index>=0)"},
+        {"read past end", [](DynArray<TypeParam>& a) { EXPECT_EQ(Get(a[2]), 0); }, "index < CurrentSize && index>=0"},
         {"read -1", [](DynArray<TypeParam>& a) { EXPECT_EQ(Get(static_cast<const DynArray<TypeParam>&>(a)[-1]), 0); },
-         "(index < CurrentSize && index>=0)"},
-        {"write far", [](DynArray<TypeParam>& a) { a[1000] = TypeParam(99); }, "(index < CurrentSize && index>=0)"},
-        {"Remove(2)", [](DynArray<TypeParam>& a) { a.Remove(2); }, "(index>=0 && index<CurrentSize)"},
-        {"RemoveFast(-1)", [](DynArray<TypeParam>& a) { a.RemoveFast(-1); }, "(index>=0 && index<CurrentSize)"},
+         "index < CurrentSize && index>=0"},
+        {"write far", [](DynArray<TypeParam>& a) { a[1000] = TypeParam(99); }, "index < CurrentSize && index>=0"},
+        {"Remove(2)", [](DynArray<TypeParam>& a) { a.Remove(2); }, "index>=0 && index<CurrentSize"},
+        {"RemoveFast(-1)", [](DynArray<TypeParam>& a) { a.RemoveFast(-1); }, "index>=0 && index<CurrentSize"},
         {"RemoveRange(1,2)", [](DynArray<TypeParam>& a) { a.RemoveRange(1, 2); },
-         "(index1>=0 && index1<CurrentSize && index2>=0 && index2<CurrentSize && index2>=index1)"},
+         "index1>=0 && index1<CurrentSize && index2>=0 && index2<CurrentSize && index2>=index1"},
         {"RemoveRange(1,0)", [](DynArray<TypeParam>& a) { a.RemoveRange(1, 0); },
-         "(index1>=0 && index1<CurrentSize && index2>=0 && index2<CurrentSize && index2>=index1)"},
+         "index1>=0 && index1<CurrentSize && index2>=0 && index2<CurrentSize && index2>=index1"},
         {"InsertElements(3,1)", [](DynArray<TypeParam>& a) { a.InsertElements(3, 1); },
-         "(position>=0 && position <= CurrentSize && number > 0)"},
-        {"shrink below size", [](DynArray<TypeParam>& a) { a.SetMaxSize(1); }, "(newMaxSize"},
+         "position>=0 && position <= CurrentSize && number > 0"},
+        {"shrink below size", [](DynArray<TypeParam>& a) { a.SetMaxSize(1); }, shrink},
     };
     for (const Case& c : cases)
     {
+        const TestSupport::ExpectedAssertions assertionsExpected{c.condition};
         DynArray<TypeParam> a;
         Fill(a, {1, 2});  // exactly full: any stray access is outside the block
         const std::string out = Stderr([&] { c.op(a); });
-        EXPECT_NE(out.find(c.text), std::string::npos) << c.name << ": " << out;
+        EXPECT_NE(out.find(std::string("(") + c.condition + ")"), std::string::npos) << c.name << ": " << out;
         EXPECT_EQ(Values(a), (std::vector<int>{1, 2})) << c.name;
         EXPECT_EQ(a.MaxSize, 2) << c.name;
     }
+    const TestSupport::ExpectedAssertions assertionsExpected{"CurrentSize > 0"};
     DynArray<TypeParam> empty;
     const std::string out = Stderr([&] { EXPECT_EQ(Get(empty.Last()), 0); });
     EXPECT_NE(out.find("(CurrentSize > 0)"), std::string::npos) << out;
@@ -224,6 +233,7 @@ TYPED_TEST(DynArrayPolicyTest, BadIndicesReportAndTouchNothing)
 
 TYPED_TEST(DynArrayPolicyTest, CopyAppendInsertElementsAndFind)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"IsInside(ptr)"};
     DynArray<TypeParam> a;
     Fill(a, {1, 2, 3});
     DynArray<TypeParam> b(a);
@@ -290,6 +300,7 @@ TEST(DynArray, ClassSlotsAreConstructedUpToCapacity)
 
 TEST(DynArray, ClassCapacityNeverShrinksToExactSize)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"newMaxSize - CurrentSize > 0"};
     DynArray<Counted> a;
     Fill(a, {1, 2, 3});
     const std::string out = Stderr([&] { a.SetMaxSize(3); });
@@ -312,6 +323,7 @@ TEST(DynArray, OptedInRecordsHoldTheirDefaultValue)
 
 TEST(DynStack, PushPopTop)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"!IsEmpty()"};
     DynStack<int> s;
     s.Push(1);
     s.Push(2);

@@ -12,6 +12,7 @@
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 
 using MathTest::VectorsNear;
 
@@ -378,6 +379,7 @@ TEST(Envelope, OnlyTheFirst32LoopsPlay)
 
 TEST(Envelope, CubicBezierSegments)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"firstSegmentKey + 3 < Keys.Size()"};
     // Key times at thirds: the time curve is a straight line and the linear
     // guess is already the parameter.
     EXPECT_FLOAT_EQ(SolveBezierParameter(0.0f, 1.0f, 2.0f, 3.0f, 1.2f), 0.4f);
@@ -498,6 +500,7 @@ TEST(Envelope, CopiesShareLoopNamesAndKeepTheirType)
 
 TEST(Envelope, ConstantValueThroughAnUntypedBuffer)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"size >= sizeof( ConstantValue )"};
     TEnvelopeVector e;
     const Vector in(1, 2, 3, 4);
     e.SetConstantValue(&in, sizeof(in));
@@ -539,6 +542,7 @@ TEST(Envelope, BinaryFormRoundTrips)
 
 TEST(Envelope, MismatchedDataDoesNotReadPastTheArrays)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"KeyTimes.Size()==Keys.Size()", "KeyTimes.Size()==sz"};
     TEnvelopeVector e = MakeLinear({0, 1024, 2048});
     e.KeyTimes.Resize(2);  // as if read from broken data
     EnvelopeState state;

@@ -5,6 +5,7 @@
 
 #include "Core/FixedSizeBlockMemoryPool.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -41,6 +42,9 @@ TEST(FixedSizeBlockMemoryPool, HandsOutLastBlockFirstThenNull)
 // Each bad free is reported and leaves the pool exactly as it was.
 TEST(FixedSizeBlockMemoryPool, BadFreesAreReportedAndRefused)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "block>=MemoryPool && block<MemoryPool+BlockSize*BlockCount && AvailableBlocks<BlockCount",
+        "offset%BlockSize==0"};
     const char* rangeText = "block>=MemoryPool && block<MemoryPool+BlockSize*BlockCount && AvailableBlocks<BlockCount";
     struct Case
     {
@@ -86,6 +90,7 @@ TEST(FixedSizeBlockMemoryPool, BadFreesAreReportedAndRefused)
 
 TEST(FixedSizeBlockMemoryPool, OversizedCountIsCappedAndBlocksOutAreReported)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"AvailableBlocks==BlockCount", "BlockCount<=0xFFFF"};
     FixedSizeBlockMemoryPool* pool = nullptr;
     std::string out = Stderr([&] { pool = new FixedSizeBlockMemoryPool(1, 0x10001); });
     EXPECT_NE(out.find("(BlockCount<=0xFFFF)"), std::string::npos) << out;

@@ -6,6 +6,7 @@
 #include "Core/RTTIPropertyManager.h"
 #include "Core/StringHistoryContainer.h"
 #include "Support/RTTITestClasses.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -38,6 +39,7 @@ TEST(GUIDReplacementTable, ReplacesKnownGUIDsOnly)
 
 TEST(GUIDReplacementTable, OverwriteAndDuplicates)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"ind==0 || cmp(Entries[ind-1])!=0"};
     GUIDReplacementTable table;
     table.AddEntry(A, B, false);
     table.AddEntry(C, D, false);

@@ -18,6 +18,7 @@
 #include "Core/CoreInit.h"
 #include "Core/GameConsole.h"
 #include "Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -265,6 +266,7 @@ TEST_F(GameConsoleTest, WithoutTheLogThreadLinesGoToStandardError)
 
 TEST_F(GameConsoleTest, SecondInitIsReported)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"!ConsoleThread"};
     GameConsole::Init(nullptr);
     testing::internal::CaptureStderr();
     GameConsole::Init(nullptr);
@@ -328,6 +330,8 @@ TEST_F(GameConsoleTest, LinesOfManyThreadsStayWholeAndInOrder)
 
 TEST_F(GameConsoleTest, ErrorOnTheLogThreadIsWrittenAtOnce)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "length <= MAX_PACKET_SIZE - PACKET_HEADER_SIZE && \"Property data too large for one packet\""};
     // An oversized property for the remote console fails an assertion on the
     // log thread itself; its report must not wait for that thread.
     Config.ConnectToExternalConsole = true;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Core/IdAllocator.h"
+#include "Support/ExpectedAssertions.h"
 
 // Steps: 'a' allocates (the expected id in `value`), 'f' frees `value`; after
 // each step NextId and the free-stack height are checked.
@@ -48,6 +49,7 @@ TEST(IdAllocator, ReuseAndCompaction)
 
 TEST(IdAllocator, IdsNeverHandedOutAreReportedAndRefused)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"id>=0 && id<NextId"};
     for (int bad : {-1, 3, 100})
     {
         IdAllocator ids;

@@ -8,6 +8,7 @@
 #include "Core/GameConsole.h"
 #include "Core/MathTestSupport.h"
 #include "Core/Matrix.h"
+#include "Support/ExpectedAssertions.h"
 
 using MathTest::MatricesNear;
 using MathTest::VectorsNear;
@@ -264,6 +265,8 @@ TEST(Matrix, DecomposeRoundTripsComplexTransformation)
 
 TEST(Matrix, DecomposeEdgeCases)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "rot.x>=0 && rot.x<=360.f && rot.y>=0 && rot.y<=360.f && rot.z>=0 && rot.z<=360.f"};
     Vector t, r, s;
     Matrix::ONE.Decompose(t, r, s);
     EXPECT_EQ(t, Vector(0, 0, 0, 1));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "Core/Memory.h"
+#include "Support/ExpectedAssertions.h"
 
 TEST(Memory, AssertionReportsConditionLineAndFile)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"1 + 1 == 3 && \"Arithmetic\""};
     testing::internal::CaptureStderr();
     const bool ok = BR_CHECK(1 + 1 == 3 && "Arithmetic");
     const std::string out = testing::internal::GetCapturedStderr();
@@ -32,6 +34,7 @@ TEST(Memory, FrameCountersCountMallocReallocAndNew)
 
 TEST(Memory, AssertionInfoTextIsPrinted)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false && \"Broken\""};
     testing::internal::CaptureStderr();
     BR_ASSERT_INFO(false && "Broken", "some/file.bin");
     const std::string out = testing::internal::GetCapturedStderr();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/MessageQueue.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -135,6 +136,9 @@ TEST(MessageQueue, ShortWriteCommitsOnlyTheBytesWritten)
 
 TEST(MessageQueue, CursorsStayInsideTheRecord)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "ReadRecord && length <= ReadRemaining && \"Message read past its end\"",
+        "WriteRecord && length <= ReservedBytes - WrittenBytes && \"Message data exceeds its reservation\""};
     MessageQueue queue(1024, 0);
     ASSERT_TRUE(queue.BeginWrite(6, 8));
     const uint8_t big[16] = {};
@@ -228,6 +232,7 @@ TEST(MessageQueue, RandomTrafficMatchesReference)
 
 TEST(MessageQueue, TooSmallQueueIsReported)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"queueSize>=2*MIN_MESSAGE_DISTANCE"};
     testing::internal::CaptureStderr();
     MessageQueue queue(100, 0);
     const std::string out = testing::internal::GetCapturedStderr();

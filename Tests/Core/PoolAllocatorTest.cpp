@@ -6,6 +6,7 @@
 
 #include "Core/PoolAllocator.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -14,6 +15,8 @@ using TestSupport::Stderr;
 
 TEST(PoolAllocator, SmallObjectsReportAndServeAsPointerSize)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "objectSize >= sizeof(void*) && \"PoolAllocator is not optimal for objects with size less than sizeof(void*).\""};
     PoolAllocator* pool = nullptr;
     const std::string out = Stderr([&] { pool = new PoolAllocator(4); });
     EXPECT_NE(out.find("PoolAllocator is not optimal for objects with size less than sizeof(void*)."), std::string::npos)
@@ -69,6 +72,7 @@ TEST(PoolAllocator, OddSizesStayAligned)
 
 TEST(PoolAllocator, LimitCapsTheLastChunkThenReportsAndGoesOn)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"!\"Maximum number of object instances is already allocated.\""};
     PoolAllocator pool(16);
     pool.SetMemoryLimit(65536 + 3 * 16 + 5);  // room for 3 more whole objects
     for (int i = 0; i < 4096 + 3; ++i)
@@ -84,6 +88,9 @@ TEST(PoolAllocator, LimitCapsTheLastChunkThenReportsAndGoesOn)
 
 TEST(PoolAllocator, ReallocationIsRefused)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "!\"PoolAllocator doesn't support reallocation.\"",
+        "size <= ObjectSize && \"PoolAllocator serves only objects of its own size.\""};
     PoolAllocator pool(16);
     void* p = pool.Allocate();
     void* r1 = p;

@@ -7,6 +7,7 @@
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Support/RTTITestClasses.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -170,6 +171,7 @@ TEST(RTTIPropertyArrays, ElementsMadeByTheCreatorSeeTheOwner)
 
 TEST(RTTIPropertyArrays, UnknownPolymorphicClassFailsTheLoad)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     SampleContainers source;
     SamplePolyA* a = new SamplePolyA();
     source.Poly.Add(a);
@@ -387,6 +389,7 @@ TEST(RTTIPropertyArrays, PolymorphicRunsOfManyClassesReadElementByElement)
 // names no class, still fails the load.
 TEST(RTTIPropertyArrays, NameBeginningLikeAClassReadBeforeIsLookedUpAndRefused)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     SampleContainers source;
     source.Poly.Add(new SamplePolyT1());
     source.Poly.Add(new SamplePolyT1());

@@ -9,6 +9,7 @@
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Support/RTTITestClasses.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -173,6 +174,7 @@ TEST(RTTIPropertyKinds, EqualityRules)
 
 TEST(RTTIPropertyKinds, UnicodeTextIsNotParsedAndKeepsTheValue)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     SampleKinds object;
     SetUnicode(object);
     testing::internal::CaptureStderr();
@@ -199,6 +201,7 @@ TEST(RTTIPropertyKinds, BitVectorBitsPastTheCountStayClear)
 
 TEST(RTTIPropertyKinds, TextIsTruncatedToTheBuffer)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"bufferSize>2*Size"};
     SampleKinds object;
     object.SetPropertyFromString("String", "abcdef");
     object.SetPropertyFromString("Name", "abcdef");

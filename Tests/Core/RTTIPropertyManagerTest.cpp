@@ -11,6 +11,7 @@
 #include "Core/RTTIPropertyObjects.h"
 #include "Support/RTTITestClasses.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 // A small hierarchy registered by static initialisers: RegZed -> RegMid ->
 // RegAlpha, and RegBase -> RegTop.
@@ -231,6 +232,7 @@ TEST(RTTIPropertyManager, LookupsIgnoreCaseButTheFactoryDoesNot)
 
 TEST(RTTIPropertyManager, SuperClassMustBeRegisteredFirst)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"parent || strcmp(superClassName,\"RTTIPropertiesBase\")==0"};
     testing::internal::CaptureStderr();
     RTTIPropertyManager orphan;
     orphan.Init("RegOrphan", "RegNotRegistered", "");
@@ -253,6 +255,9 @@ TEST(RTTIPropertyManager, ManagerLeavesTheRegistryWhenDeleted)
 
 TEST(RTTIPropertyManager, NamesDifferingOnlyInCaseAreReported)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "ind==0 || cmp(PropertiesByName[ind-1])>0",
+        "ind==0 || cmp(PropertyManagers[ind-1])>0"};
     RTTIPropertyManager manager;
     manager.Init("RegDuplicates", "RTTIPropertiesBase", "");
     manager.AddFloatProperty("Speed", 0, 0, nullptr, "");
@@ -472,6 +477,7 @@ TEST(RTTIPropertyManager, TruncatedBinaryDataFailsWithoutReadingPastIt)
 // succeeds or fails, and never leaves the buffer.
 TEST(RTTIPropertyManager, CorruptedBinaryDataNeverReadsOutOfBounds)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     SampleContainers containers;
     FillSampleContainers(containers);
     const std::vector<char> full = WriteObject(containers, 0);

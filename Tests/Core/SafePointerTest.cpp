@@ -4,6 +4,7 @@
 
 #include "Core/DynArray.h"
 #include "Core/SafePointer.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -133,6 +134,8 @@ TEST(SafePointer, PointerToDerivedConvertsToBase)
 
 TEST(SafePointer, DestroyingASharedObjectReportsAndStillInvalidates)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "ReferenceCount == 0 && \"Deleting a shared object while there are still existing references!\""};
     Target* target = new Target;
     SafePointer<Target> pointer = target;
     target->ReferenceCount = 1;
@@ -146,6 +149,7 @@ TEST(SafePointer, DestroyingASharedObjectReportsAndStillInvalidates)
 
 TEST(SafePointer, CheckInvalidatedReportsAHeldNode)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"Node == nullptr && \"SafePointerRoot has not been invalidated.\""};
     Target target;
     SafePointer<Target> pointer = &target;
     std::string out = CaptureAssertions([](void* object) { static_cast<Target*>(object)->CheckInvalidated(); }, &target);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Core/SimpleStringHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -104,6 +105,7 @@ TEST(SimpleStringHelpers, WideToTextOnlyConvertsTheEmptyText)
 
 TEST(SimpleStringHelpers, ConversionsReportAMissingBuffer)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"outBuf != NULL && bufLen > 0"};
     testing::internal::CaptureStderr();
     SimpleStringHelpers::TextToWide(nullptr, 4, "abc");
     char16_t unit = 0x1234;

@@ -11,6 +11,7 @@
 
 #include "Core/Thread.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -249,6 +250,8 @@ TEST(Thread, FullQueueWakesASleepingThreadAndWaits)
 
 TEST(Thread, MessageThatCanNeverFitIsRefused)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "length <= Queue.GetMaxPayload() && \"Message larger than the thread's queue\""};
     RecordingThread thread("Small", 1024, true, -1);
     thread.Start();
     testing::internal::CaptureStderr();
@@ -284,6 +287,8 @@ TEST(Thread, AlignedPayloadReadsBackAtSixteenBytes)
 
 TEST(Thread, FlushFromTheThreadItselfIsRefused)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "tCurrentThread != this && \"Flush from the thread itself\""};
     RecordingThread thread("SelfFlush", 4096, false, -1);
     thread.Start();
     testing::internal::CaptureStderr();
@@ -309,6 +314,7 @@ TEST(Thread, RefusedPriorityIsNotAFailure)
 
 TEST(Thread, StartTwiceIsReported)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"!ThreadHandle"};
     RecordingThread thread("Twice", 4096, false, -1);
     thread.Start();
     testing::internal::CaptureStderr();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Core/Timer.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -56,6 +57,7 @@ TEST(Timer, HardwareTimeIsRelativeToStartAndNeverGoesBack)
 
 TEST(Timer, SecondInitIsReported)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"StartTime.QuadPart==0"};
     EnsureTimerStarted();
     testing::internal::CaptureStderr();
     Timer::Init();

@@ -36,6 +36,7 @@ extern "C" {
 #include "LuaPackages/LuaPackageTestSupport.h"
 #include "Ostrak/Entities/OstrakGameEntityTemplate.h"
 #include "Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -404,6 +405,7 @@ TEST_F(EntityPackageTest, DestroyedEntitiesAndIndicesRaiseErrors)
 
 TEST_F(EntityPackageTest, TriggersFlagsAndEffects)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"range >= 0.0f && \"posRange >= 0.0f\""};
     TriggerEntity* trigger = static_cast<TriggerEntity*>(Make(Trigger, "trigger"));
     MustRun("trigger:SetPositionMaxRange(-1)");
     EXPECT_NE(Errors.find("posRange >= 0.0f"), std::string::npos) << Errors;

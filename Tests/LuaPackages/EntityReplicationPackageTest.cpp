@@ -23,6 +23,7 @@ extern "C" {
 #include "Engine/Scene/EntityTemplate.h"
 #include "LuaPackages/LuaPackageTestSupport.h"
 #include "Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 #include "Tests/Engine/Meshes/MeshFixtures.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
@@ -189,6 +190,7 @@ TEST_F(EntityReplicationPackageTest, WithoutAContainerSettersDoNothingAndGetters
 
 TEST_F(EntityReplicationPackageTest, DecoratorNumbersMethodsAndRoutesThem)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false && \"no methodinfo for a replicated method id\""};
     MustRun("gLua:RegisterClass('MyClass', 'Entity') function MyClass:Fire(a) fired = a end\n"
             "function MyClass:Reload() end");
     MustRun("ReplicateMethod(MyClass, 'Fire', toServer, reliable)");

@@ -12,6 +12,7 @@
 #include "Engine/UI/UIPicture.h"
 #include "Engine/UI/UITextBase.h"
 #include "Tests/LuaPackages/LuaPackageTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -125,6 +126,7 @@ TEST_F(UITextToolsBindingsTest, TextBoxLinesAndSpacing)
 
 TEST_F(UITextToolsBindingsTest, TiledPicturesAndTheAbsentAvatar)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"countX > 0 && countY > 0"};
     const struct
     {
         const char* Tile;

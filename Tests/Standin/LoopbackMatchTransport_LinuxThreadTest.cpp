@@ -28,6 +28,8 @@
 #include "Engine/Scene/EntityTemplate.h"
 #include "Engine/Multiplayer/MultiplayerTestSupport.h"
 #include "Standin/LoopbackMatchTransport_Linux.h"
+#include "Tests/Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 using namespace MultiplayerTest;
 
@@ -134,6 +136,15 @@ bool Until(Side& a, Side& b, const std::function<bool()>& done)
     return false;
 }
 
+// Returns once the side's worker has run a whole pass begun after the call,
+// at the clocks of that moment, reading every datagram that had reached its
+// socket by then (false after about five seconds).
+bool WholeWorkerPass(Side& side)
+{
+    const uint64_t start = side.Transport->GetPolls();
+    return TestSupport::Eventually([&] { return side.Transport->GetPolls() >= start + 2; });
+}
+
 // An entity's state update with no property data, as the server's game
 // posts it.
 EntityUpdateRecord BlankUpdateRecord()
@@ -196,7 +207,9 @@ void PumpServerUntilStamped(Side& server, const std::atomic<int>& stamped, int e
     }
 }
 
-// Like Until, but every round also moves both clocks on by step.
+// Like Until, but every round also moves both clocks on by step, once each
+// worker has run a whole pass at the clocks of the round (a sends, b
+// answers): what falls due at one clock is done before the next.
 bool Advancing(Side& a, Side& b, int64_t step, const std::function<bool()>& done)
 {
     for (int i = 0; i < 500; ++i)
@@ -205,7 +218,8 @@ bool Advancing(Side& a, Side& b, int64_t step, const std::function<bool()>& done
         b.Pump();
         if (done())
             return true;
-        usleep(20000);
+        if (!WholeWorkerPass(a) || (&a != &b && !WholeWorkerPass(b)))
+            return false;
         a.Clock += step;
         if (&a != &b)
             b.Clock += step;
@@ -299,7 +313,9 @@ TEST(LoopbackMatchTransportThreadTest, HostJoinChatAndReliableCallsOverLoopback)
     EXPECT_EQ(client.Engine->MethodCallQueue[0].Call.MethodID, 1);
     EXPECT_EQ(client.Engine->MethodCallQueue[1].Call.MethodID, 2);
     EXPECT_EQ(client.Engine->MethodCallQueue[0].PeerID, 1);
-    usleep(50000);
+    // Resends the server made before the acknowledgement reached it are in
+    // the client's socket by now: its worker reads them in its next pass.
+    ASSERT_TRUE(WholeWorkerPass(client));
     Until(server, client, [] { return true; });
     EXPECT_EQ(client.Engine->MethodCallQueue.Size(), 2);  // no duplicate from the resends
 
@@ -418,6 +434,7 @@ TEST(LoopbackMatchTransportThreadTest, MalformedPacketsAreDroppedWithTheirError)
 // gets every live entity as created; a destroyed dynamic id comes back free.
 TEST(LoopbackMatchTransportThreadTest, EntityRecordsTravelPackedAndLateJoinersGetTheLiveEntities)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false && \"entity template\""};
     testing::internal::CaptureStderr();
     gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 100.0f);
     gEntityManager.ClearMultiplayerIds();
@@ -709,8 +726,7 @@ TEST(LoopbackMatchTransportThreadTest, ResendsFollowTheRoundTripAndSendOnlyWhatI
     calls(3, 8);
     ASSERT_TRUE(Until(server, client, [&] { return client.Engine->MethodCallQueue.Size() == 10; }));
     server.Clock += 200000;
-    usleep(50000);
-    Until(server, client, [] { return true; });
+    ASSERT_TRUE(WholeWorkerPass(server));
     EXPECT_EQ(server.Transport->GetResends(), 0u);
     client.DropAcks = false;
     server.Clock += 100000;

@@ -338,10 +338,11 @@ TEST_F(MetalStandinTest, APresentInStepReturnsFromItsCommitOnceExecuted)
     auto layer = CreateLayer(Dev, PixelFormatBGRA8Unorm_sRGB, 16, 8);
     ASSERT_TRUE(layer);
     // Every second present from here on is in step. The first one's handler
-    // keeps the GPU thread until the gate opens, which only happens while
-    // the second present's commit waits.
+    // keeps the GPU thread until the gate opens, which happens once the
+    // second present's commit waits (or, should it not wait, once it has
+    // returned).
     MetalStandin::SetPresentsInStep(2);
-    std::atomic<bool> gate{false}, firstDone{false}, secondDone{false};
+    std::atomic<bool> gate{false}, firstDone{false}, secondDone{false}, committed{false};
     auto first = Queue->NewCommandBuffer();
     first->PresentDrawable(layer->NextDrawable());
     first->AddCompletedHandler(
@@ -364,12 +365,14 @@ TEST_F(MetalStandinTest, APresentInStepReturnsFromItsCommitOnceExecuted)
     std::thread opener(
         [&]
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            while (MetalStandin::GetCommitsWaitingInStep() == 0 && !committed.load())
+                std::this_thread::yield();
             gate.store(true);
         });
     second->Commit();
     EXPECT_TRUE(firstDone.load());
     EXPECT_TRUE(secondDone.load());
+    committed.store(true);
     opener.join();
 }
 

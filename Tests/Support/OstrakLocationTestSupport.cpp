@@ -79,6 +79,9 @@ void SceneFixture::SetUp()
     SavedSeed = gRandomSeed;
     testing::internal::CaptureStderr();
     gLua.Init();
+    // A world an earlier fixture left goes first: the manager is initialised
+    // once between clears.
+    gEntityManager.Clear();
     gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
     OpenScriptedGameClasses("ScavengeAction");
     OstrakScene::Create(NameString(), NameString());
@@ -94,8 +97,12 @@ void SceneFixture::SetUp()
         item.Class = NameString(name[0] == 'C' ? "Food" : "Material");
         gOstrakItemConfig.Entries.Add(item);
     }
-    ItemTemplate.SetName("Items/Container");
-    CharacterTemplate.SetName("Chars/Character");
+    // A test that starts its scene again (TearDown, then SetUp) keeps the
+    // templates it has: a resource is named once.
+    if (!ItemTemplate.GetName())
+        ItemTemplate.SetName("Items/Container");
+    if (!CharacterTemplate.GetName())
+        CharacterTemplate.SetName("Chars/Character");
 }
 
 void SceneFixture::TearDown()

@@ -47,6 +47,9 @@ inline void StartSampleManagers()
     ResourceList::InstallPreloader();
     gResourceManager.Init(true);
     gTemplateManager.Init(true);
+    // A world an earlier fixture left goes first: the manager is initialised
+    // once between clears.
+    gEntityManager.Clear();
     gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
     testing::internal::GetCapturedStderr();
 }

@@ -22,6 +22,7 @@
 #include "iPhone/GameCenter.h"
 #include "Tests/Support/TestFiles.h"
 #include "Tests/Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 #include "iPhone/GameThread.h"
 #include "iPhone/GamepadDevice.h"
 #include "iPhone/PlatformEnvironment.h"
@@ -551,6 +552,7 @@ TEST(OstrakGameThreadTest, StartPhasesAndCloseRunTheEngineStepsInOrder)
 
 TEST(OstrakGameThreadTest, MessagesWithoutAMeaningAssert)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false", "poolId<THREAD_POOL_MAX"};
     RecordingGameThread thread;
     testing::internal::CaptureStderr();
     thread.InitPhase1(640, 480, nullptr);

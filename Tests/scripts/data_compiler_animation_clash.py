@@ -32,8 +32,7 @@ def compile_pair(compiler, root, first, second):
             f.write(TEMPLATE % (index + 1, name + ".gltf"))
     out = os.path.join(root, "out")
     shutil.rmtree(out, ignore_errors=True)
-    run = subprocess.run([compiler, source, out], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                         env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+    run = subprocess.run([compiler, source, out], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     return run.returncode, run.stderr.decode("utf-8", "replace")
 
 

@@ -29,8 +29,7 @@ def main():
             f.write("</a>\n" * (DEPTH - 1))
             f.write("</Object>\n")
         run = subprocess.run([compiler, os.path.join(root, "source"), os.path.join(root, "out")],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         err = run.stderr.decode("utf-8", "replace")
         # The element that goes one past the limit sits on line LIMIT + 1.
         expected = "%s:%d:1: error: elements nested more than %d deep" % (path, LIMIT + 1, LIMIT)

@@ -43,8 +43,7 @@ def compile_copy(compiler, root, label, **values):
     with open(os.path.join(source, "templates", "EnumNames.template.xml"), "w") as f:
         f.write(TEMPLATE.format(**values))
     out = os.path.join(root, label, "out")
-    run = subprocess.run([compiler, source, out], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                         env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+    run = subprocess.run([compiler, source, out], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     return run.returncode, run.stderr.decode("utf-8", "replace"), os.path.join(out, "templates",
                                                                               "EnumNames.BinaryTemplate")
 

@@ -17,8 +17,7 @@ import tempfile
 
 
 def compile_data(compiler, source, output):
-    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
-    done = subprocess.run([compiler, source, output], capture_output=True, text=True, env=env, timeout=600)
+    done = subprocess.run([compiler, source, output], capture_output=True, text=True, timeout=600)
     if done.returncode != 0:
         print(done.stdout[-2000:], done.stderr[-2000:])
         raise SystemExit("the compiler exited %d on %s" % (done.returncode, source))

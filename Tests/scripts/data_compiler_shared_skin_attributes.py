@@ -83,8 +83,7 @@ def main():
         with open(os.path.join(folder, "Shared.template.xml"), "w") as f:
             f.write(TEMPLATE)
         run = subprocess.run([compiler, os.path.join(root, "source"), os.path.join(root, "out")],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         err = run.stderr.decode("utf-8", "replace")
         if run.returncode == 0:
             print("compiled: the importer gave the primitive its own weights")

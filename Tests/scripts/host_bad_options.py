@@ -23,8 +23,7 @@ import tempfile
 
 
 def run(host, args, timeout=300):
-    done = subprocess.run([host] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
-                          env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+    done = subprocess.run([host] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout)
     return done.returncode, done.stdout, done.stderr
 
 

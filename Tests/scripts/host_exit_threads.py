@@ -26,8 +26,7 @@ def main():
         run = subprocess.run(["gdb", "-q", "-batch", "-ex", "catch syscall exit_group", "-ex", "run",
                               "-ex", "info threads", "--args", host, "--frames", "20", "--device", "gles",
                               "--headless", "--size", "320x180", "--documents", documents],
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600,
-                             env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600)
     finally:
         shutil.rmtree(documents, ignore_errors=True)
     out = run.stdout.decode("utf-8", "replace")

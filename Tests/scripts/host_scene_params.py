@@ -29,7 +29,7 @@ def run_host(host, data, documents, shot):
                           "320x180", "--headless",
                           "--data", data, "--documents", documents, "--screenshot", shot],
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300,
-                         env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0", ALSOFT_DRIVERS="null"))
+                         env=dict(os.environ, ALSOFT_DRIVERS="null"))
     return run.returncode, run.stdout.decode("utf-8", "replace")
 
 
@@ -51,8 +51,7 @@ def main():
         with open(scene_xml, "w") as f:
             f.writelines(kept)
         compiled = os.path.join(root, "compiled")
-        run = subprocess.run([compiler, source_copy, compiled], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+        run = subprocess.run([compiler, source_copy, compiled], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         if run.returncode != 0:
             print(run.stdout.decode("utf-8", "replace")[-3000:])
             return 1

@@ -23,8 +23,7 @@ SEED = 0x5A3E
 
 def run_host(host, data, documents):
     run = subprocess.run([host, "--frames", "20", "--device", "null", "--data", data, "--documents", documents],
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300,
-                         env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
     return run.returncode, run.stderr.decode("utf-8", "replace")
 
 

@@ -25,9 +25,12 @@ import sys
 
 from ostrak_log_checks import log_faults
 
-# The frame a run ends at, and the bubbles waiting then: one bubble's fade
-# ended a frame before 620; two bubbles ended together two frames before 1038.
-CUTS = [(620, 1), (1038, 2)]
+# The game's frame a run ends at, and the bubbles waiting then: one bubble's
+# fade ended a frame before 620; two bubbles ended together two frames before
+# 1038. The launch's views (its splash and intro videos, 89 on the game clock)
+# count toward --frames before them.
+LAUNCH_VIEWS = 89
+CUTS = [(LAUNCH_VIEWS + 620, 1), (LAUNCH_VIEWS + 1038, 2)]
 SCENARIO = "SampleThreeDays"
 
 

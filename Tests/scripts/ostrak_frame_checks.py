@@ -226,13 +226,7 @@ def night_hud(pixels, layout=NIGHT_HUD):
     24, its name and what was found."""
     height, width, _ = pixels.shape
     sx, sy = width / 1280.0, height / 720.0
-    flat = pixels.reshape(-1, 3)
-    keys = flat[:, 0] * 65536 + flat[:, 1] * 256 + flat[:, 2]
-    # The commonest key (the least of equals), counted over the colours the
-    # frame has rather than over every possible one.
-    values, counts = numpy.unique(keys, return_counts=True)
-    common = values[counts.argmax()]
-    background = numpy.array([common // 65536, common // 256 % 256, common % 256])
+    background = common_colour(pixels)
     missing = []
     for name, (x, y, w, h), colour in layout:
         patch = pixels[int(y * sy):int((y + h) * sy), int(x * sx):int((x + w) * sx)].reshape(-1, 3)
@@ -517,3 +511,91 @@ def slots_inside(pixels, box):
     _, below0, _, below1 = _box(pixels, (0, box[1] + box[3] + 4, 0, 30))
     under = pixels[below0:below1, x0 + 2:x1 - 2]
     return int((numpy.abs(under - numpy.array(SLOT_COLOUR)).max(axis=2) <= 6).sum())
+
+
+def health_bars(pixels):
+    """The characters' HP bars of a frame (colour_frame): (left, top, bottom)
+    of each bar's fill: a rectangle of rows (3 to 8 of the HUD's 720 high,
+    at least 2) whose runs of the fill's dark red start at one column (give
+    or take 2) and overlap. The fill's red: red 32 to 140, at least half of
+    it over green and blue, the lesser of these under 30 and the two within
+    26 of each other, so that what shows through the bar (a figure, a wall)
+    leaves it red and a red glow's grey-blended shading or an icon's brown
+    does not pass; a run holds one red (within 28 inside its two end
+    pixels), is at least 1/128 of the frame's width long, and a selected
+    figure's green outline across it does not cut it; the rows just over
+    and under it are its frame's, darker than the fill and not red. The
+    fill keeps its look as the scene's light dims the HUD. A bar's middle
+    lies half the
+    recipe's 60 units (of the HUD's 1280) right of its left end, whatever
+    share of it is filled."""
+    r, g, b = pixels[:, :, 0], pixels[:, :, 1], pixels[:, :, 2]
+    red = ((r >= 32) & (r <= 140) & (r - numpy.maximum(g, b) >= r // 2) & (numpy.minimum(g, b) < 30)
+           & (numpy.abs(g - b) <= 26))
+    height, width = red.shape
+    # The selected figure's green outline may cross a bar: it does not cut it.
+    outline = (g > r) & (g > b + 30)
+    shortest = max(3, width // 128)
+    blocks = []
+    for y in numpy.nonzero(red.any(axis=1))[0]:
+        columns = numpy.nonzero(red[y] | outline[y])[0]
+        for run in numpy.split(columns, numpy.nonzero(numpy.diff(columns) > 1)[0] + 1):
+            run = run[red[y, run]]
+            if not len(run):
+                continue
+            inner = r[y, run[2:-2]]
+            if run[-1] - run[0] + 1 < shortest or (len(inner) and int(inner.max()) - int(inner.min()) > 28):
+                continue
+            left, right = int(run[0]), int(run[-1])
+            block = next((k for k in blocks if k["bottom"] == y - 1 and k["left"] <= right and left <= k["right"]),
+                         None)
+            if block:
+                block["bottom"], block["lefts"] = int(y), block["lefts"] + [left]
+                block["left"], block["right"] = min(block["left"], left), max(block["right"], right)
+            else:
+                blocks.append({"left": left, "right": right, "top": int(y), "bottom": int(y), "lefts": [left]})
+    def framed(k):
+        # The bar's dark frame, not a glow's shading, just over and under it.
+        edges = [pixels[y, k["left"]:k["right"] + 1] for y in (k["top"] - 1, k["bottom"] + 1) if 0 <= y < height]
+        fill = int(numpy.median(r[k["top"], k["left"]:k["right"] + 1]))
+        return len(edges) == 2 and all(numpy.median(e.max(axis=1)) < fill and numpy.median(e[:, 0] - e[:, 1]) < 20
+                                       for e in edges)
+
+    rows = lambda k: k["bottom"] - k["top"] + 1  # noqa: E731
+    return [(k["left"], k["top"], k["bottom"]) for k in blocks
+            if max(2, 3 * height / 720.0) <= rows(k) <= 8 * height / 720.0 + 1
+            and max(k["lefts"]) - min(k["lefts"]) <= 2 and framed(k)]
+
+
+def common_colour(pixels):
+    """The frame's commonest colour (the least of equals), as an array:
+    counted over the colours the frame has rather than every possible one."""
+    flat = pixels.reshape(-1, 3)
+    keys = flat[:, 0] * 65536 + flat[:, 1] * 256 + flat[:, 2]
+    values, counts = numpy.unique(keys, return_counts=True)
+    common = values[counts.argmax()]
+    return numpy.array([common // 65536, common // 256 % 256, common % 256])
+
+
+def figure_under(pixels, bar, background=None):
+    """How much of a character shows under an HP bar (health_bars): the
+    share of the rows just under it (as many as a twentieth of the frame's
+    height) in which the strip under the bar's middle (a tenth of the bar
+    wide) holds a pixel of a figure: far (more than 24 a channel) from the
+    frame's commonest colour and not in the furniture's and the skin's
+    yellow (green 0.70 to 0.84 of red, blue 0.22 to 0.36 of it)."""
+    height, width, _ = pixels.shape
+    scale = width / 1280.0
+    if background is None:
+        background = common_colour(pixels)
+    left, _, bottom = bar
+    middle = int(left + 30 * scale)
+    half = max(1, int(3 * scale))
+    first, last = bottom + 1 + max(1, int(2 * scale)), min(height, bottom + 1 + int(height / 20.0))
+    strip = pixels[first:last, max(0, middle - half):middle + half + 1].astype(float)
+    if not strip.size:
+        return 0.0
+    r, g, b = strip[:, :, 0], strip[:, :, 1], strip[:, :, 2]
+    yellow = (r > 60) & (g >= 0.70 * r) & (g <= 0.84 * r) & (b >= 0.22 * r) & (b <= 0.36 * r)
+    apart = numpy.abs(strip - background).max(axis=2) > 24
+    return float(numpy.mean((apart & ~yellow).any(axis=1)))

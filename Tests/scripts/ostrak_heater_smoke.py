@@ -51,7 +51,7 @@ def run_host(host, data, work, label):
                            ["--screenshots", shots, "--every", "5"], data=data,
                            documents=os.path.join(work, "documents-" + label))
     run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600,
-                         env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0", ALSOFT_DRIVERS="null"))
+                         env=dict(os.environ, ALSOFT_DRIVERS="null"))
     frames = sorted(glob.glob(os.path.join(shots, "frame-*.png")))
     return run.returncode, run.stdout.decode("utf-8", "replace"), frames[-FRAMES:]
 
@@ -138,8 +138,7 @@ def main():
         with open(project, "w") as f:
             f.write(text)
         compiled = os.path.join(work, "compiled")
-        run = subprocess.run([compiler, source_copy, compiled], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+        run = subprocess.run([compiler, source_copy, compiled], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         if run.returncode != 0:
             print(run.stdout.decode("utf-8", "replace")[-3000:])
             return 1

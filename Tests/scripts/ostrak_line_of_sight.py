@@ -38,7 +38,7 @@ def main():
     atexit.register(shutil.rmtree, work, True)
     command = play_command(host, sample, work, "LineOfSight.play")
     run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=600,
-                         env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0", ALSOFT_DRIVERS="null"))
+                         env=dict(os.environ, ALSOFT_DRIVERS="null"))
     log = run.stdout.decode("utf-8", "replace")
     lines = [l for l in log.splitlines() if l.startswith("Line of sight onto Terminal:")]
     if run.returncode != 0:

@@ -29,6 +29,9 @@ frames.
    moved there (the log gives both places and where the new one is on the
    screen): the mode's frames show nothing there before the drag and the
    shelf there after the move, in the movable items' ghost look.
+8. Both placement modes hide the dwellers, and what the HUD shows over
+   them goes with them: no frame of either mode shows a speech bubble or
+   the selected dweller's floor marker.
 """
 import os
 import re
@@ -39,10 +42,11 @@ import sys
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ostrak_play_panels import find, frames_between, region  # noqa: E402
+from ostrak_play_panels import find, frames_between, image, region  # noqa: E402
 from ostrak_log_checks import log_faults  # noqa: E402
 from ostrak_play_files_checked import promise_problems  # noqa: E402
 from ostrak_play_run import play_command  # noqa: E402
+from ostrak_frame_checks import bubble_tail  # noqa: E402
 
 SIZE = (640, 360)
 TAP = re.compile(r"^Inject Tap Begin ")
@@ -328,6 +332,40 @@ def check_move(lines, shot):
     return problems
 
 
+# The selected dweller's floor marker as the frames draw it.
+MARKER_GREEN = numpy.array([49, 184, 49])
+
+
+def check_dwellers_hidden(lines, shot):
+    """The frames of the placement mode (from the shelf's order to its
+    placing) and of the move-item mode (from its entry to the "Done" tap
+    after the move), the first of each left out (it may lag the mode): no
+    speech bubble, no pixel of the floor marker's green."""
+    ordered, _ = find(lines, r"^Crafting panel: \S+ orders 1 x Shelf$")
+    placed, _ = find(lines, r"^\S+ is placed for Shelf at ", ordered)
+    entered, _ = find(lines, r"^Move item mode: \d+ movable item\(s\)$")
+    moved, _ = find(lines, r"^Shelf\S* is moved from ", max(entered, 0))
+    done = next((i for i in range(max(moved, 0), len(lines)) if TAP.match(lines[i])), -1)
+    if min(ordered, placed, entered, moved, done) < 0:
+        return ["the placement and move-item modes were not both played (%d %d %d %d %d)" %
+                (ordered, placed, entered, moved, done)]
+    frames = frames_between(lines, ordered, placed)[1:] + frames_between(lines, entered, done)[1:]
+    shown = []
+    for n in frames:
+        pixels = image(shot(n)).astype(int)
+        bubble = bubble_tail(pixels) is not None
+        marker = int((abs(pixels - MARKER_GREEN).max(axis=2) <= 12).sum())
+        if bubble or marker > 6:
+            shown.append((n, bubble, marker))
+    print("placement modes: %d frames, showing a bubble or the marker's pixels: %s" % (len(frames), shown))
+    if not frames:
+        return ["no frames of the placement modes"]
+    if shown:
+        return ["the placement modes hide the dwellers but not their bubble or floor marker (frame, bubble, "
+                "marker pixels): %s" % shown[:6]]
+    return []
+
+
 def main():
     ostrak, sample, work = sys.argv[1:4]
     shutil.rmtree(work, ignore_errors=True)
@@ -352,6 +390,7 @@ def main():
     problems += check_walks(lines)
     problems += check_use(lines, shot)
     problems += check_move(lines, shot)
+    problems += check_dwellers_hidden(lines, shot)
     for p in problems:
         print("problem: " + p)
     return 1 if problems else 0

@@ -17,6 +17,9 @@ child) and checks its log and frames.
    (a frame of it read by Tesseract).
 6. The HUD's strip of the four dwellers keeps the HUD's left margin: in the
    frames after the intro, its dark boxes start right of it.
+7. The child is drawn, not only his bar: in every frame written after he
+   reached the upper floor, a figure stands under each HP bar
+   (ostrak_frame_checks.figure_under).
 """
 import os
 import re
@@ -30,6 +33,7 @@ from ostrak_log_checks import log_faults  # noqa: E402
 from ostrak_play_files_checked import promise_problems  # noqa: E402
 from ostrak_play_run import play_command, stop_context  # noqa: E402
 from ostrak_screenshot_text import read_text  # noqa: E402
+import ostrak_frame_checks  # noqa: E402
 
 SIZE = (640, 360)
 FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
@@ -122,6 +126,29 @@ def check_strip(log, shots):
     return None
 
 
+def check_child_drawn(log, shots):
+    """None when every frame written after the child reached the upper floor
+    shows a figure under each HP bar (the share of the rows under its middle
+    that show one at least 0.45), else the bars without."""
+    up = next((i for i, m in ((i, KID.match(l)) for i, l in enumerate(log)) if m and
+               abs(float(m.group(3)) - UPPER_Z) < 0.5), -1)
+    frames = [int(m.group(1)) for m in (FRAME.match(l) for l in log[up:]) if m] if up >= 0 else []
+    bare = []
+    for n in frames:
+        path = os.path.join(shots, "frame-%06d.png" % n)
+        if not os.path.exists(path):
+            continue
+        pixels = ostrak_frame_checks.colour_frame(path)
+        shares = [(bar, ostrak_frame_checks.figure_under(pixels, bar)) for bar in
+                  ostrak_frame_checks.health_bars(pixels)]
+        bare += [(n, bar, round(share, 2)) for bar, share in shares if share < 0.45]
+    if not frames:
+        return "no frame written after the child reached the upper floor"
+    if bare:
+        return "HP bars with no figure under them (frame, (left, top, bottom), share): %s" % bare[:6]
+    return None
+
+
 def check(log, shots):
     orders = [(i, m) for i, m in ((i, ORDER.match(l)) for i, l in enumerate(log)) if m]
     if not orders:
@@ -171,7 +198,8 @@ def main():
     if code != 0 or not any("ChildFollows.play played through" in l for l in log):
         problems.append("exit %d, the script did not play through: %s" % (code, stop_context(log)))
     else:
-        for why in (check(log, shots), check_intro(log, shots), check_strip(log, shots)):
+        for why in (check(log, shots), check_intro(log, shots), check_strip(log, shots),
+                    check_child_drawn(log, shots)):
             if why:
                 problems.append(why)
         # The child's tree says so through its debug message.

@@ -47,8 +47,8 @@ KEPT_RECORDS = ["narrelgamelog_cloud_release", "narrelgamehistory_cloud_release"
                 "narrelachievements_cloud_release"]
 
 
-def run_host(host, data, documents, start, extra=()):
-    run = subprocess.run([host, start, "--frames", FRAMES, "--device", "null", "--headless", "--data", data,
+def run_host(host, data, documents, start, extra=(), frames=FRAMES):
+    run = subprocess.run([host, start, "--frames", frames, "--device", "null", "--headless", "--data", data,
                           "--documents", documents] + list(extra), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                          timeout=300)
     return run.returncode, run.stderr.decode("utf-8", "replace")
@@ -231,7 +231,9 @@ def main():
             answer = os.path.join(root, "answer.play")
             with open(answer, "w") as f:
                 f.write("wait-for element BUTTON_OK 300\ntap @BUTTON_OK\nwait 20\n")
-            status, err = run_host(host, packed, documents, "--continue", ["--play", answer])
+            # The launch's views count toward the limit, then up to 300
+            # frames' wait for the message, its tap and 20 after.
+            status, err = run_host(host, packed, documents, "--continue", ["--play", answer], frames="450")
             problems = [] if status == 0 else ["exit %d" % status]
             if "the saved game could not be read; a new game begins" not in err:
                 problems.append("no message")

@@ -59,7 +59,15 @@ ground floor's furniture: the crates' generator's "[Wood]\t[2]", the thief
 module over the private cupboard, the wardrobe chopped on the way (8 "Wood"
 from 5 with the scavenger's 1.5 skill, into its debris), and in the frame
 written next the yard's world message ("OUTSIDE - KEEP LOW" on a dark amber
-plate, at least 1500 of its pixels).
+plate, at least 1500 of its pixels). The message's line lies inside its
+plate there and in the last frame; the plate is in the world: the camera
+dragged along the building at the end moves it on the screen as it moves
+the lamp's mount (the location script's last line before and after).
+
+Checked, of the bandit's HP bar: in the frames written while the bandit is
+a ghost or hidden (its last ghost mode 1 or 2), no bar stands without a
+figure under it; its bar goes with its body, which shows, in the dark of a
+room the scavenger does not see, only while the bandit counts as seen.
 
 Checked in the log, of the bandit: it walks its patrol (the location
 script's "Location bandit: patrol node <n> <name>" lines, numbered in order,
@@ -755,6 +763,110 @@ def amber_pixels(path):
     return int(numpy.count_nonzero((40 <= r) & (r <= 160) & (0.35 * r <= g) & (g <= 0.75 * r) & (b <= 0.35 * r)))
 
 
+# The world message's plate and its line as the frames draw them.
+PLATE, LETTERS = numpy.array([45, 15, 4]), numpy.array([224, 195, 134])
+DRAGGED = re.compile(r"^Camera dragged from \(\S+, \S+\) to \(\S+, \S+\)$")
+
+
+def plate_and_line(path):
+    """The yard message's plate in a frame (left, top, right, bottom; None
+    when fewer than 200 of its pixels show) and the columns of its line's
+    cream letters in the plate's rows (first, last; None without), read
+    from the plate's left edge on."""
+    picture = pixels(path)[:, :, :3]
+    ys, xs = numpy.nonzero(numpy.abs(picture - PLATE).max(axis=2) <= 6)
+    if len(xs) < 200:
+        return None, None
+    box = (int(xs.min()), int(ys.min()), int(xs.max()), int(ys.max()))
+    # The letters' cream, in the plate's rows from its left edge (the line
+    # starts inside it, a margin in) to a sixth of its width past its right.
+    band = picture[box[1]:box[3] + 1, box[0]:box[2] + (box[2] - box[0]) // 6 + 1]
+    columns = numpy.nonzero((numpy.abs(band - LETTERS).max(axis=2) <= 30).any(axis=0))[0] + box[0]
+    return box, ((int(columns.min()), int(columns.max())) if len(columns) else None)
+
+
+def yard_message(log, frames, last):
+    """None when the yard's world message keeps its line inside its plate
+    and stays at its place in the world: in the frame after the chopping
+    and in the last frame its letters lie within the plate's columns, and
+    the camera dragged at the end moves the plate on the screen by as much
+    as it moves the swaying lamp's mount (as the location script logs it);
+    else what is wrong."""
+    chopped = next(i for i, l in enumerate(log) if FURNITURE[-1].match(l))
+    first = next((m.group(1) for m in (FRAME.match(l) for l in log[chopped:]) if m), None)
+    for path in (os.path.join(frames, "frame-%06d.png" % int(first)) if first else None, last):
+        box, line = plate_and_line(path) if path and os.path.exists(path) else (None, None)
+        if not box or not line:
+            return "%s shows no yard message plate with its line (%s, %s)" % (path, box, line)
+        if line[0] < box[0] + 2 or line[1] > box[2] - 2:
+            return "the yard message's line (columns %d to %d) runs out of its plate (%d to %d) in %s" % (
+                line[0], line[1], box[0], box[2], os.path.basename(path))
+    dragged = [i for i, l in enumerate(log) if DRAGGED.match(l)]
+    if not dragged:
+        return "the camera was not dragged at the end"
+    taps = [i for i in range(dragged[-1]) if log[i].startswith("Inject Tap Begin")]
+    before = next((m.group(1) for m in (FRAME.match(l) for l in reversed(log[:taps[-1]])) if m), None)
+    lamps = [(i, LAMP.match(l)) for i, l in enumerate(log) if LAMP.match(l)]
+    lamp_before = [m for i, m in lamps if i < taps[-1]]
+    if before is None or not lamp_before or lamps[-1][0] < dragged[-1]:
+        return "no frame or lamp position before and after the camera's drag"
+    box_before, _ = plate_and_line(os.path.join(frames, "frame-%06d.png" % int(before)))
+    box_after, _ = plate_and_line(last)
+    if not box_before or not box_after:
+        return "the plate does not show before (%s) and after (%s) the camera's drag" % (box_before, box_after)
+    lamp = [(float(m.group(1)) * SIZE[0], float(m.group(2)) * SIZE[1]) for m in (lamp_before[-1], lamps[-1][1])]
+    moved = (lamp[1][0] - lamp[0][0], lamp[1][1] - lamp[0][1])
+    shift = (box_after[0] - box_before[0], box_after[1] - box_before[1])
+    print("the camera's drag moves the lamp's mount by (%.0f, %.0f), the yard message's plate by (%d, %d)" %
+          (moved + shift))
+    if abs(moved[0]) < 40 or abs(shift[0] - moved[0]) > 8 + 0.1 * abs(moved[0]) or abs(shift[1] - moved[1]) > 8:
+        return "the camera's drag moves the lamp's mount by (%.0f, %.0f) and the yard message's plate by (%d, %d)" % (
+            moved + shift)
+    return None
+
+
+def bandit_bar_goes_with_it(log, frames):
+    """None when, in the location's frames written while the bandit is a
+    ghost or hidden (its last ghost mode 1 or 2, the first frame after the
+    change left out), no HP bar stands without a figure under it
+    (ostrak_frame_checks.figure_under) over the bandit's place (the location
+    script's last "walks at" line: its screen point, within 60 of the HUD's
+    1280 units across and a sixth of the frame's height over it). Its bar
+    goes with its body, which shows in the dark of a room the scavenger
+    does not see only while it counts as seen (mode 0, for the main
+    parameters' EnemyDisappearTime after it was last seen). Else the frames
+    that show one."""
+    mode, skip, at, bare, read = "2", 0, None, [], 0
+    night = next((i for i, l in enumerate(log) if LOCATION_STARTS.match(l)), len(log))
+    for line in log[night:]:
+        m, w = GHOST.match(line), WALK.match(line)
+        if m and m.group(1) == "Bandit":
+            mode, skip = m.group(2), 1
+            continue
+        if w:
+            at = (float(w.group(3)) * SIZE[0], float(w.group(4)) * SIZE[1])
+        f = FRAME.match(line)
+        if not f or mode == "0" or at is None:
+            continue
+        if skip:
+            skip -= 1
+            continue
+        path = os.path.join(frames, "frame-%06d.png" % int(f.group(1)))
+        if not os.path.exists(path):
+            continue
+        picture = ostrak_frame_checks.colour_frame(path)
+        read += 1
+        scale = SIZE[0] / 1280.0
+        bare += [(int(f.group(1)), bar) for bar in ostrak_frame_checks.health_bars(picture)
+                 if abs(bar[0] + 30 * scale - at[0]) <= 60 * scale and at[1] - SIZE[1] / 6.0 <= bar[2] <= at[1]
+                 and ostrak_frame_checks.figure_under(picture, bar) < 0.45]
+    if not read:
+        return "no frame written while the bandit was a ghost or hidden"
+    if bare:
+        return "HP bars with no figure under them over the bandit while it is a ghost or hidden: %s" % bare[:6]
+    return None
+
+
 def exchanges(log):
     """The fights in order: (fighters, loser, hp, maximum, pushed); a problem
     text instead when one of them is not whole."""
@@ -851,6 +963,7 @@ def main():
                   lambda: weapon_buttons(os.path.join(work, "frames")),
                   lambda: fists_icon(os.path.join(work, "frames")),
                   lambda: distinct_action_icons(log, os.path.join(work, "frames")),
+                  lambda: bandit_bar_goes_with_it(log, os.path.join(work, "frames")),
                   lambda: theft(log)):
         problem = check()
         if problem:
@@ -875,6 +988,10 @@ def main():
     if plate < 1500:
         print("the frame after the chopping (%s) shows %d pixels of the yard's message plate; %s" % (frame, plate,
                                                                                                     where))
+        return 1
+    message = yard_message(log, os.path.join(work, "frames"), shot)
+    if message:
+        print("%s; %s" % (message, where))
         return 1
     found = exchanges(log)
     if isinstance(found, str) or not found:

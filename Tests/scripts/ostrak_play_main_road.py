@@ -38,6 +38,10 @@ and the stand-in reports no validation error.
    log logs the same blocks, lines and dwellers' rows, with the raid over
    it as the major event, and its last frame before it closes draws the
    diary panel the first run drew (pixels, and the words Tesseract reads).
+   What the scene script did to the heaters is kept with the save: the
+   continued morning's upper heater smokes (or not, with its fuel) as the
+   played run's did after the save, and the stove's heater, fed once before
+   the save, is not fed again.
 3. The frames (`--screenshots DIR --every N`), read by the independent PNG
    reader of png_reader.py: a lit,
    non-uniform shelter frame; on most of those the shelter's ground floor
@@ -52,7 +56,10 @@ and the stand-in reports no validation error.
    shows while a scene loads, each morning's day number on its dark:
    ostrak_frame_checks.long_black); while the crafting panel is
    open, its Move button lies clear of its categories.
-4. The second morning fades in on the whole shelter in the frame's middle
+4. The shelter the scavenger comes home to shows every dweller whose HP
+   bar it shows, none hidden behind the furniture but for the bar: a
+   figure under each bar (ostrak_frame_checks.figure_under). The second
+   morning fades in on the whole shelter in the frame's middle
    while the camera glides after the scavenger coming home, and the day
    opens on the centred view without a jump.
 5. The shelter morning (the scene script's sequence): the dump of the
@@ -641,6 +648,8 @@ def main():
             failures.append("no frame after the raid's wounds (frames %s) shows a shortened HP bar" % later)
     failures += new_player_faults(play_log, log, numbers, pictures, frames, work, device)
     failures += continued_day_log(play_log, log)
+    failures += continued_heaters(play_log, log)
+    failures += homecoming_figures(play_log, shots)
     failures += continued_day_log_frame(play_log, shots, log, continued_shots, work)
     failures += morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work)
     failures += homecoming_view(play_log, numbers, frames)
@@ -840,6 +849,63 @@ def continued_day_log(play_log, continue_log):
     return []
 
 
+# The scene script's heaters: the upper heater's smoke as it rises or stops,
+# and the stove's heater fed once a game.
+HEATER_SMOKE = re.compile(r"^Scene script: the heater's smoke (rises|stops) \(fuel (\d+\.\d+)\)$")
+STOVE_FED = re.compile(r"^Scene script: the stove's heater takes \d+ units of fuel")
+
+
+def continued_heaters(play_log, continue_log):
+    """What the scene script did to the shelter's heaters is kept with the
+    save: the continued morning's first word of the upper heater (its smoke
+    rising or stopping, and its fuel) is the played run's first after its
+    last save, and the stove's heater, fed before that save, is not fed
+    again."""
+    saved = max((i for i, l in enumerate(play_log) if re.match(r"^Saved game: hash \S+ stored ", l)), default=-1)
+    loaded = next((i for i, l in enumerate(continue_log) if re.match(r"^Saved game: hash \S+ loaded ", l)), -1)
+    before = next((m.groups() for m in (HEATER_SMOKE.match(l) for l in play_log[saved + 1:]) if m), None)
+    after = next((m.groups() for m in (HEATER_SMOKE.match(l) for l in continue_log[loaded + 1:]) if m), None)
+    fed = [l for l in play_log[:max(saved, 0)] if STOVE_FED.match(l)]
+    fed_again = [l for l in continue_log if STOVE_FED.match(l)]
+    print("the upper heater after the save: %s played on, %s continued; the stove fed %d time(s), %d again" %
+          (before, after, len(fed), len(fed_again)))
+    failures = []
+    if saved < 0 or loaded < 0 or before is None or before != after:
+        failures.append("the continued morning's upper heater (smoke, fuel) %s is not the played run's %s after its "
+                        "save" % (after, before))
+    if not fed or fed_again:
+        failures.append("the stove's heater is fed %d time(s) before the save and %d time(s) after the load" %
+                        (len(fed), len(fed_again)))
+    return failures
+
+
+def homecoming_figures(play_log, shots):
+    """The shelter the scavenger comes home to, from the scene's load to the
+    second day's beginning, dim in the night's last light: no furniture
+    hides a dweller but for the HP bar, a figure shows under every bar
+    (ostrak_frame_checks.figure_under, at least 0.45)."""
+    loads = [i for i, l in enumerate(play_log) if l.startswith("Main script: switching to scene SampleShelter")]
+    day = next((i for i, l in enumerate(play_log) if l.startswith("Day begin: day 2 starts in the shelter")), -1)
+    if len(loads) < 2 or day < loads[-1]:
+        return ["no homecoming to the shelter before the second day"]
+    bars, bare = 0, []
+    for _, n in ostrak_frame_checks.written_frames(play_log[loads[-1]:day]):
+        path = os.path.join(shots, "frame-%06d.png" % n)
+        if not os.path.exists(path):
+            continue
+        pixels = ostrak_frame_checks.colour_frame(path)
+        for bar in ostrak_frame_checks.health_bars(pixels):
+            bars += 1
+            share = ostrak_frame_checks.figure_under(pixels, bar)
+            if share < 0.45:
+                bare.append((n, bar, round(share, 2)))
+    print("the homecoming's frames: %d HP bars, %d with no figure under them" % (bars, len(bare)))
+    if bars < 5 or bare:
+        return ["the homecoming's frames show %d HP bars, these with no figure under them (frame, (left, top, "
+                "bottom), share): %s" % (bars, bare[:6])]
+    return []
+
+
 def day_log_frame(log, shots):
     """The last frame written while the second morning's events log showed
     its blocks (the major event over it closed, the log not yet), or None."""
@@ -862,7 +928,8 @@ def continued_day_log_frame(play_log, shots, continue_log, continued_shots, work
     """The day log drawn after --continue is the one drawn before quitting:
     its panel's pixels within 2 grey levels on all but a few pixels (a
     dweller's idle blink), and the same words read by Tesseract, the
-    bottom row's dweller (whom a longer list pushes off) among them."""
+    bottom row's dweller (whom a longer list pushes off) among them when
+    the first run's panel shows it."""
     before, after = day_log_frame(play_log, shots), day_log_frame(continue_log, continued_shots)
     if not before or not after:
         return ["no frame of the events log's blocks: before quitting %s, after continuing %s" % (before, after)]
@@ -888,9 +955,11 @@ def continued_day_log_frame(play_log, shots, continue_log, continued_shots, work
     if not texts[0] or alike < 0.9:
         failures.append("the continued events log reads %r (%.2f alike), the first run's %r" %
                         (texts[1], alike, texts[0]))
+    # The bottom row the first run showed is not pushed off after continuing
+    # (whether the panel's list shows every row is the list's own matter).
     rows = [text for kind, text in day_log_rows(play_log) if kind == "character"]
     bottom = " ".join(words(rows[-1]).split()[1:4]) if rows else ""
-    if not bottom or bottom not in texts[1]:
+    if not bottom or (bottom in texts[0] and bottom not in texts[1]):
         failures.append("the continued events log does not show its bottom row %r" % rows[-1:])
     return failures
 

@@ -44,6 +44,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_main_road import fault_lines, in_order  # noqa: E402
+from ostrak_wall_clock_run import wall_clock_faults  # noqa: E402
 
 
 def free_port():
@@ -239,18 +240,21 @@ def main():
         if code != 0:
             problems.append("client exit %d" % code)
         server_lines, client_lines = read(server_log), read(client_log)
-        for name, lines, patterns in (
+        # The server plays on the game clock; the client, which has no play,
+        # on the machine's, where the story intro's resync notice is the
+        # video engine doing its work (wall_clock_faults says why).
+        for name, lines, patterns, faults_of in (
                 ("server", server_lines, [r"^Hosted: 0$", r"^Player connecting: 1$", r"^Player connected: 1$",
                                           r"^Spectator waved: peer 1$", r"^Chat: Host: Day \d+ begins$",
-                                          r"played through"]),
+                                          r"played through"], fault_lines),
                 ("client", client_lines, [r"^Joined: 0$", r"^Courier proxy created: mid \d+$",
-                                          r"^Chat: Host: Day \d+ begins$"])):
+                                          r"^Chat: Host: Day \d+ begins$"], wall_clock_faults)):
             missing = in_order(lines, patterns)
             if missing:
                 problems.append(name + " log: " + missing)
             if any("script errors" in l and not re.search(r"\b0 script errors", l) for l in lines):
                 problems.append(name + " log reports script errors")
-            faults = fault_lines(lines)
+            faults = faults_of(lines)
             if faults:
                 problems.append("%s log: %d warning or error line(s): %s" % (name, len(faults), faults[:5]))
         problems += courier_problems(sample, server_lines, client_lines)

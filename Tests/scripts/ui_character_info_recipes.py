@@ -12,6 +12,9 @@ select strips, independently of the engine:
                       select with its frame "CHARACTER"
                   <dir>/UI/Test/CharacterDetailsPanel.template.xml the
                       panel "CharacterDetails" for the select's presses
+                  <dir>/UI/HudUI.template.xml and
+                  <dir>/UI/Phones/HudUI.template.xml  the HUD layouts'
+                      bare roots
   strings <dir>   <dir>/L01n.bin with the parameter texts, through the
                   independent localisation writer (gendered forms as
                   {ms|...}{fs|...})
@@ -21,7 +24,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(__file__))
-from ui_widget_recipes import children, entry, level, vec  # noqa: E402
+from ui_widget_recipes import children, entry, hud_layouts, level, vec  # noqa: E402
 
 
 def template(guid, root_name, size):
@@ -161,6 +164,7 @@ def main():
         large(sys.argv[2])
         small(sys.argv[2])
         details(sys.argv[2])
+        hud_layouts(sys.argv[2])
     else:
         strings(sys.argv[2])
 

@@ -11,7 +11,8 @@ with its "Title", the list "ContextList" with its row "Row", the button
 "CROSSHAIR" of the target marker (its "RING", "DEBUG", "CooldownBar" with
 "Bar", and "SkullElement") and the bars "HPBar" (its frame "HP" and fill
 "BarElement") and "StaminaBar". A second template "UI/Test/PlainCrosshair"
-has a "CROSSHAIR" that is no button.
+has a "CROSSHAIR" that is no button. The HUD layouts "UI/HudUI" and
+"UI/Phones/HudUI" are bare roots.
 
 Usage: ui_hud_screen_recipes.py <templates dir>
 """
@@ -19,7 +20,7 @@ import os
 import sys
 import xml.etree.ElementTree as ET
 
-from ui_widget_recipes import children, entry, level, vec
+from ui_widget_recipes import children, entry, hud_layouts, level, vec
 
 
 def main():
@@ -76,6 +77,7 @@ def main():
     entry(top, "UIElementRecipe", [], [("Name", "ContentContainer")])
     entry(top, "UIElementRecipe", [], [("Name", "CROSSHAIR")])
     write(plain, os.path.join(out, "UI/Test/PlainCrosshair.template.xml"))
+    hud_layouts(out)
 
 
 def write(root, path):

@@ -16,6 +16,8 @@ data compiler:
       character background "DwellerButtonParent" with its "BG"
   <dir>/UI/Test/PlainItemActionUI.template.xml  the same menu whose
       "ItemActionButton" is a plain element, not a button
+  <dir>/UI/HudUI.template.xml, <dir>/UI/Phones/HudUI.template.xml  the HUD
+      layouts' bare roots
 
 Usage: ui_item_action_recipes.py <dir>
 """
@@ -24,7 +26,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(__file__))
-from ui_widget_recipes import children, entry, level, vec  # noqa: E402
+from ui_widget_recipes import children, entry, hud_layouts, level, vec  # noqa: E402
 from ui_character_info_recipes import presets  # noqa: E402
 
 TEXT = [("Font", "DejaVuSans"), ("Font size", "16"), ("Text", "-")]
@@ -83,6 +85,7 @@ def main():
         path = os.path.join(sys.argv[1], "UI/Test/%s.template.xml" % name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         ET.ElementTree(template(guid, plain)).write(path, encoding="utf-8", xml_declaration=True)
+    hud_layouts(sys.argv[1])
 
 
 if __name__ == "__main__":

@@ -13,7 +13,11 @@ the data compiler:
                                         each sub-recipe a panel with a
                                         button "OkButton" ("BOX_BIG" also
                                         with "CLOSE_BTN", the event list
-                                        "LAYOUT" and its row "EVENT_LAYOUT")
+                                        "LAYOUT" and its row "EVENT_LAYOUT",
+                                        "CraftingUI" also with the ingredient
+                                        grid "INGREDIENTS_PARENT" and its cell
+                                        "INGREDIENT"), and the HUD layouts'
+                                        bare roots
 
 Usage: ui_panel_recipes.py <templates dir>
 """
@@ -23,7 +27,7 @@ import xml.etree.ElementTree as ET
 
 
 # The reflection XML helpers of the widget recipe writer (same folder).
-from ui_widget_recipes import children, entry, level, vec
+from ui_widget_recipes import children, entry, hud_layouts, level, vec
 
 
 def template(guid, root_name):
@@ -105,6 +109,11 @@ def game_panels(out):
                 panel = children(entry(top, "UIPanelRecipe", [],
                                        [("Name", sub or (name + "Root")), ("Size", vec(400, 300, 0, 0))]))
                 entry(panel, "UIButtonRecipe", [], [("Name", "OkButton"), ("Size", vec(160, 48, 0, 0))])
+                if name == "CraftingUI":
+                    # The ingredient grid's parent and the cell it is made of.
+                    grid = children(entry(panel, "UIElementRecipe", [],
+                                          [("Name", "INGREDIENTS_PARENT"), ("Size", vec(240, 60, 0, 0))]))
+                    entry(grid, "UIElementRecipe", [], [("Name", "INGREDIENT"), ("Size", vec(60, 60, 0, 0))])
                 if sub == "BOX_BIG":
                     entry(panel, "UIButtonRecipe", [], [("Name", "CLOSE_BTN"), ("Size", vec(160, 48, 0, 0))])
                     # The remembered events' list and the row it is made of.
@@ -125,6 +134,7 @@ def main():
     panels(out)
     gamepad(out)
     game_panels(out)
+    hud_layouts(out)
 
 
 if __name__ == "__main__":

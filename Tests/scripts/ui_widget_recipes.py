@@ -6,6 +6,7 @@ container with a page holding a panel, and a Unicode text input.
 
 Usage: ui_widget_recipes.py <output.xml>
 """
+import os
 import sys
 import xml.etree.ElementTree as ET
 
@@ -32,6 +33,22 @@ def entry(parent, class_name, own, base):
 
 def children(props):
     return ET.SubElement(props, "Prop", Name="Children")
+
+
+def hud_layouts(out):
+    """The HUD screen builds its layout from "UI/HudUI" (large screens) or
+    "UI/Phones/HudUI" (phones), whose root is "ROOT": a bare root each, for
+    fixtures whose HUD screen needs no layout content, written into the
+    templates folder `out`."""
+    for folder, guid in (("UI", "5A3E0100-0000-4000-8000-00000000F5A1"),
+                         ("UI/Phones", "5A3E0100-0000-4000-8000-00000000F5A2")):
+        root = ET.Element("Template", GUID=guid, Type="10")
+        level(root, "UIRecipeTemplate", [])
+        top = children(level(ET.SubElement(root, "HierarchyRoot"), "UIElementRecipe", [("Name", "HudScreen")]))
+        entry(top, "UIElementRecipe", [], [("Name", "ROOT"), ("Transparent", "1")])
+        path = os.path.join(out, folder, "HudUI.template.xml")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        ET.ElementTree(root).write(path, encoding="utf-8", xml_declaration=True)
 
 
 def main():

@@ -30,7 +30,8 @@
 // elements; each one's properties are its attributes (Class aside) and its
 // <Prop Name="..." Value="..."/> children (for names with spaces), set from
 // their text. The sequences are stored sorted by name, ignoring case.
-// Exit status 0 when every file compiled.
+// Exit status 0 when every file compiled and the engine's readers logged no error
+// while reading them (an item name the item table lacks, for one).
 
 #include <json/json.h>
 #include <tinyxml.h>
@@ -52,6 +53,7 @@
 #include "Core/ClassFactory.h"
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
+#include "Core/GameConsoleErrors.h"
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
@@ -73,6 +75,7 @@
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/UI/UIFontTable.h"
 #include "Engine/Framework/StringManager.h"
+#include "Ostrak/Data/OstrakItemConfig.h"
 #include "Ostrak/Visits/OstrakDialogueSystem.h"
 #include "Tools/MeshConverter/MeshConverter.h"
 
@@ -819,8 +822,26 @@ void SeedGeneratorsFor(const fs::path& relative)
     std::srand(static_cast<unsigned>(hash ^ (hash >> 32)));
 }
 
+// The game loads its item table before the configurations and scenes that
+// name items, whose load hooks look each name up in it: the compiler reads
+// the data set's table first, so that those hooks find the items here too
+// (and report only names the table lacks).
+void ReadItemTable(const fs::path& source)
+{
+    const fs::path table = source / "common" / (std::string(gOstrakItemConfig.GetConfigName()) + ".bin.xml");
+    if (!fs::is_regular_file(table))
+        return;
+    TiXmlDocument doc;
+    if (!LoadXmlFile(doc, table.string()))
+        return;
+    TiXmlElement* element = doc.RootElement();
+    gOstrakItemConfig.ReadXML(element, 0);
+    ReadPolyObjectLists(gOstrakItemConfig, element, table.string());
+}
+
 int Compile(const fs::path& source, const fs::path& output)
 {
+    ReadItemTable(source);
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(source))
         if (entry.is_regular_file())
@@ -888,6 +909,9 @@ int main(int argc, char** argv)
     for (CompiledTemplate& t : gTemplates)
         t.Template->ReferenceCount = 0;
     gTemplates.clear();
-    std::printf("%s: %d error(s)\n", output.string().c_str(), gErrors);
-    return result;
+    // What the engine's own readers report while they read the data (an
+    // item name the item table lacks, ...) is an error of the data too.
+    const uint32_t consoleErrors = GetGameConsoleErrorCount();
+    std::printf("%s: %d error(s)\n", output.string().c_str(), gErrors + static_cast<int>(consoleErrors));
+    return result != 0 || consoleErrors != 0 ? 1 : 0;
 }

@@ -383,6 +383,8 @@ int main(int argc, char** argv)
                        : 0;
     }
     FT_Done_FreeType(library);
+    // fontconfig frees what reading its configuration allocated only here.
+    FcFini();
     std::printf("%s: %d font file(s), %d error(s)\n", output.c_str(), written, gErrors);
     return gErrors ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include "Core/Container/MurmurHash2.h"
 #include "Core/FileSystem.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 #include <unistd.h>
 
@@ -221,6 +222,7 @@ TEST_F(ContainerMountPointTest, MissingIndexFailsQuietly)
 
 TEST_F(ContainerMountPointTest, ReadsStopAtTheEntryEnd)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     const std::string packed = SampleBytes(70000, 9);
     PackContainer(Pack, Seed, 1, {{"plain.bin", "0123456789", false}, {"packed.bin", packed, true}});
     ASSERT_TRUE(Mount());
@@ -283,6 +285,7 @@ TEST_F(ContainerMountPointTest, ShortDataFileFailsTheRead)
 
 TEST_F(ContainerMountPointTest, CorruptCompressedDataFailsTheRead)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"res == Z_STREAM_END || res == Z_OK"};
     const std::string content = SampleBytes(50000, 6);
     PackContainer(Pack, Seed, 1, {{"x.gz", content, true}});
     std::string data = ReadFile(Pack);

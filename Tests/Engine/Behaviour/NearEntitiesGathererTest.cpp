@@ -12,6 +12,7 @@
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/EntityTemplate.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -99,6 +100,7 @@ TEST_F(NearEntitiesGathererTest, ShapeTestsAndGroupMask)
 
 TEST_F(NearEntitiesGathererTest, DeadEntriesReadNullAndOnlyOneGathererAtATime)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"!EntitiesInUse", "EntitiesInUse"};
     Entity* doomed = Make("Doomed", Vector(1, 0, 1, 1), 0.5f, 1);
     testing::internal::CaptureStderr();
     {

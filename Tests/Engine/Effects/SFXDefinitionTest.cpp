@@ -24,6 +24,7 @@
 #include "Engine/Scene/TemplateManager.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -257,6 +258,7 @@ TEST_F(SFXDefinitionTest, StoredTemplateWithEveryElementClassLoadsFieldForField)
 // stays empty and the rest of the definition loads.
 TEST_F(SFXDefinitionTest, UnknownElementClassLeavesAnEmptyEntry)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     TiXmlElement xml("SFXDefinition");
     {
         SFXDefinition d;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/HDRColor.h"
 #include "Engine/Effects/SFXContext.h"
 #include "Engine/Effects/SFXDefinition.h"
 #include "Engine/Effects/SFXElementContext.h"
@@ -297,6 +298,11 @@ TEST_F(SFXQuadOpenGL, EffectLightsJoinTheFrameListUpToItsSize)
     std::vector<std::unique_ptr<RendererLight>> fillers;
     for (uint32_t i = 0; i < BrenilRenderer::MAX_VISIBLE_LIGHTS; ++i)
         fillers.push_back(std::make_unique<RendererLight>(RENDERERLIGHT_POINT));
+    // The gathered frame is drawn in the lighting mode the engine's start
+    // sets for this platform's (mobile) devices, which have no deferred
+    // passes; the mode and the colour-space switch it sets go back after.
+    const uint8_t savedLightingModeSet = SceneLightingModeSet;
+    gBrenilRenderer.SetSceneLightingMode(1);
     gBrenilRenderer.BeginGathering();
     gBrenilRenderer.FlushTasks(true);
     uint32_t afterFirst = 0, afterRepeat = 0, afterFull = 0;
@@ -322,7 +328,9 @@ TEST_F(SFXQuadOpenGL, EffectLightsJoinTheFrameListUpToItsSize)
         afterFull = gBrenilRenderer.GetVisibleLightCount();
     });
     gBrenilRenderer.RenderGathered(nullptr, 0);
+    gBrenilRenderer.SetSceneLightingMode(0);
     gBrenilRenderer.FlushTasks(true);
+    SceneLightingModeSet = savedLightingModeSet;
 
     const auto* element = static_cast<SFXLightElementContext*>(first.Context->GetElementContext(0));
     EXPECT_EQ(afterFirst, 1u);

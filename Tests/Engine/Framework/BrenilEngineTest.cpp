@@ -20,6 +20,7 @@
 #include "Core/FileSystem.h"
 #include "Core/GameConsole.h"
 #include "Core/PhysicalFileReader.h"
+#include "Core/Timer.h"
 #include "Engine/Framework/BaseCamera.h"
 #include "Engine/Framework/BrenilEngine.h"
 #include "Engine/Renderer/BrenilRenderer.h"
@@ -37,6 +38,7 @@
 #include "Engine/Framework/StringManager.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "iPhone/PlatformEnvironment.h"
+#include "Support/ExpectedAssertions.h"
 
 using namespace ContainerTestSupport;
 
@@ -271,11 +273,20 @@ protected:
 
     static void CloseEngine() { gBrenilEngine.Close(); }
 
+    // The engine's start. The core's start starts the clock, which a
+    // device's process does once: an earlier start's clock in this process
+    // is cleared first.
+    static bool StartEngine(const char* project, EngineConfig* config)
+    {
+        Timer::StartTime.QuadPart = 0;
+        return gBrenilEngine.Init(nullptr, project, config, true, 0);
+    }
+
     // Init followed by Close with the whole log captured.
     bool StartAndClose(TestConfig& config, std::string& log, const char* project = "Ostrak")
     {
         testing::internal::CaptureStderr();
-        const bool started = gBrenilEngine.Init(nullptr, project, &config, true, 0);
+        const bool started = StartEngine(project, &config);
         if (started)
             CloseEngine();
         log = testing::internal::GetCapturedStderr();
@@ -305,7 +316,7 @@ TEST_F(BrenilEngineTest, StartsOnSampleDirectoriesAndClosesInReverse)
     gBrenilRenderer.SetGameDelegate(&GameDelegateForRenderer);
 
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+    ASSERT_TRUE(StartEngine("Ostrak", &config));
     GameConsole::Flush();
     const std::string startLog = testing::internal::GetCapturedStderr();
 
@@ -474,7 +485,7 @@ TEST_F(BrenilEngineTest, PlatformSettingsAcrossStarts)
         config.VoiceLanguage = 5;
         config.SubtitleMode = SUBTITLEMODE_OFF;
         testing::internal::CaptureStderr();
-        ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+        ASSERT_TRUE(StartEngine("Ostrak", &config));
         EXPECT_FALSE(gBrenilEngine.IsPlatformConfigLoaded());
         EXPECT_EQ(config.TextLanguage, gProjectConfig.TextLanguage);
         EXPECT_EQ(config.VoiceLanguage, gProjectConfig.VoiceLanguage);
@@ -499,7 +510,7 @@ TEST_F(BrenilEngineTest, PlatformSettingsAcrossStarts)
         TestConfig config;
         config.SetRoot(SampleDir("data"));
         testing::internal::CaptureStderr();
-        ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+        ASSERT_TRUE(StartEngine("Ostrak", &config));
         EXPECT_TRUE(gBrenilEngine.IsPlatformConfigLoaded());
         EXPECT_EQ(config.TextLanguage, 3u);
         EXPECT_FLOAT_EQ(config.MusicVolume, 0.3f);
@@ -530,12 +541,13 @@ TEST_F(BrenilEngineTest, PlatformSettingsAcrossStarts)
 
 TEST_F(BrenilEngineTest, CamerasJoinTheListAndCloseDestroysThem)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"!Cameras.Contains(camera)"};
     if (!Exists(SampleDir("data/common/Project.ConfigBin")))
         GTEST_SKIP() << "compiled sample data not built";
     TestConfig config;
     config.SetRoot(SampleDir("data"));
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+    ASSERT_TRUE(StartEngine("Ostrak", &config));
     int destroyed = 0;
     ListedCamera* kept = new ListedCamera(destroyed);
     ListedCamera* leaving = new ListedCamera(destroyed);
@@ -562,7 +574,7 @@ TEST_F(BrenilEngineTest, SampleProjectDetectsAnEnglishSystemAsEnglish)
     config.SetRoot(SampleDir("data"));
     SetSystemLanguageCode("en");
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+    ASSERT_TRUE(StartEngine("Ostrak", &config));
     EXPECT_EQ(gProjectConfig.LanguageMask & 3u, 3u);
     ASSERT_NE(gStringManager, nullptr);
     gStringManager->DetectLanguage();
@@ -587,7 +599,7 @@ TEST_F(BrenilEngineTest, SoundStartsWithTheConfiguredVolumes)
     float saved[3] = {0, 0, 0};
     gSoundEngine.GetVolumes(saved[0], saved[1], saved[2]);
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+    ASSERT_TRUE(StartEngine("Ostrak", &config));
     float sfx = 0, music = 0, voice = 0;
     gSoundEngine.GetVolumes(sfx, music, voice);
     // Put back while the sound thread runs, so no post waits for its next start.
@@ -608,7 +620,7 @@ TEST_F(BrenilEngineTest, CameraSetUpIsKeptByTheRenderer)
     TestConfig config;
     config.SetRoot(SampleDir("data"));
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+    ASSERT_TRUE(StartEngine("Ostrak", &config));
     int destroyed = 0;
     ListedCamera* camera = new ListedCamera(destroyed);
     Matrix view = Matrix::ONE;
@@ -647,7 +659,7 @@ TEST_F(BrenilEngineTest, TheRunningEngineAnswersTheRenderersHooks)
     gGame.Delegate = &gameObjectDelegate;
 
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(gBrenilEngine.Init(nullptr, "Ostrak", &config, true, 0));
+    ASSERT_TRUE(StartEngine("Ostrak", &config));
     const BrenilRendererHooks& hooks = BrenilRenderer::GetHooks();
     EXPECT_EQ(hooks.GetDrawableSize, &PlatformDrawableSize) << "the platform's hooks stay";
     ASSERT_FALSE(gBrenilRenderer.GetDisplayModeList().IsEmpty());

@@ -19,6 +19,7 @@
 #include "iPhone/GameThreadConfig.h"
 #include "iPhone/PlatformEnvironment.h"
 #include "Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 
 using namespace ContainerTestSupport;
 
@@ -330,6 +331,7 @@ TEST(EngineConfigKeyBindTest, BindsStaySortedWithOneEntryPerKey)
 
 TEST(EngineConfigControlTest, ListsGrowToTheIndexAndKeepTheOtherCode)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"mode<_countof(ControlDefinition)"};
     EngineConfig config;
     uint32_t primary = 1, secondary = 1;
     config.GetControl(INPUTMODE_KEYBOARD, 5, primary, secondary);

@@ -8,6 +8,7 @@
 #include "Core/Thread.h"
 #include "Engine/Framework/GameDelegateProfilesModuleLocal.h"
 #include "Engine/Framework/GamerProfile.h"
+#include "Support/ExpectedAssertions.h"
 
 using namespace ContainerTestSupport;
 
@@ -149,6 +150,8 @@ TEST_F(GameDelegateProfilesModuleLocalTest, LogInOnceThenShutdownSavesAndRelease
 
 TEST_F(GameDelegateProfilesModuleLocalTest, TruncatedOrLyingListsAreDropped)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "LastLoggedInProfileIndex<unsigned(AvailableProfiles.Size()) || LastLoggedInProfileIndex==INVALID_PROFILE_INDEX"};
     PythonWriteList(1, "Anna Bert");
     const std::string good = ReadFile(ListPath());
     struct Case

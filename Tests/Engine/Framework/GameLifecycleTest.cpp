@@ -410,6 +410,9 @@ TEST_F(SampleSceneSwitchTest, VariationsAndTemplateEviction)
 
 TEST_F(GameLifecycleTest, TheConsoleOpensWithItsKeyTakesLinesAndRunsCommands)
 {
+    // The fixture's game runs: it closes before it starts again with the
+    // console.
+    LogOf([] { gGame.Close(); });
     const int32_t assertions = gAssertionsEnabled;
     gAssertionsEnabled = 2;
     LogOf([this] { gGame.Init(nullptr, 640, 480, &Delegate, 0, 0); });

@@ -18,6 +18,7 @@ extern "C" {
 #include "Engine/Multiplayer/MultiplayerEngine.h"
 #include "Engine/Multiplayer/NetworkClock.h"
 #include "Engine/UI/UIScreen.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -432,6 +433,7 @@ TEST(GameCoordinatesTest, UIConversionsUseTheTopScreen)
 
 TEST_F(GameTest, AGameDestroyedWithOperationsLeftReportsThem)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"DelayedEntities.Size() == 0", "ServerDelayedEntities.Size() == 0"};
     LoggedEntity* a = Make("A", ENTITYROLE_NONE);
     testing::internal::CaptureStderr();
     {

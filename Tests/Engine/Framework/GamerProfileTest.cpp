@@ -10,6 +10,7 @@
 #include "Core/Memory.h"
 #include "Core/Thread.h"
 #include "Engine/Framework/GamerProfile.h"
+#include "Support/ExpectedAssertions.h"
 
 using namespace ContainerTestSupport;
 
@@ -214,6 +215,7 @@ TEST_F(GamerProfileTest, SavesAlternateBetweenTheCopiesWithRisingStamps)
 // Each way the newer copy can be spoiled: the older copy is loaded instead.
 TEST_F(GamerProfileTest, SpoiledNewerCopyLoadsTheOlderOne)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"uncompressedSizeL==uncompressedSize"};
     const std::string older = "older data";
     const std::string newer = SampleBytes(3000, 8);
     const std::vector<std::string> records = PythonRecords({
@@ -383,6 +385,9 @@ TEST_F(GamerProfileTest, InterruptedWriteLeavesTheTargetWhole)
 
 TEST_F(GamerProfileTest, InitOnceAndTheBaseStoresNothing)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "Initialized",
+        "Initialized && data && size <= MAX_RAW_SIZE && profileLength > 0 && profileLength <= MAX_NAME_LENGTH && fileLength > 0 && fileLength <= MAX_NAME_LENGTH && subfolderLength <= MAX_NAME_LENGTH"};
     EXPECT_EQ(Profile.Resets, 1);
     EXPECT_FALSE(Profile.Init(NameString("Other")));
     EXPECT_EQ(Profile.GetProfileName(), "TestUser");

@@ -34,6 +34,7 @@ extern "C" {
 #include "iPhone/PlatformEnvironment.h"
 #include "iPhone/RatePrompt.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -515,6 +516,8 @@ TEST_F(LUAConfigHelperTest, GraphicsSettingsRequestTheScaledScreenAndScenesComeF
 
 TEST_F(LUAConfigHelperTest, CustomParamsAndCloudSwitchOnTheEngineSide)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "index < 4 && \"index<_countof(gBrenilEngine.GetConfig()->CustomParams)\""};
     for (uint32_t i = 0; i < 4; ++i)
         LUAConfigHelper::SetCustomParam(i, 10 + i);
     for (uint32_t i = 0; i < 4; ++i)

@@ -14,6 +14,7 @@ extern "C" {
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Framework/LeaderboardViewer.h"
 #include "Engine/UI/UITextBase.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -81,6 +82,8 @@ TEST(LeaderboardViewerTest, OpeningSetsTheViewAndResetsTheWindow)
 
 TEST(LeaderboardViewerTest, EntriesPerPageMustStayBelowAPack)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "entriesPerPage < ENTRIES_PER_PACK && \"entriesPerPage < ENTRIES_PER_PACK\""};
     LeaderboardViewer viewer;
     testing::internal::CaptureStderr();
     viewer.OpenLeaderboard(nullptr, "board", "Overall", 100);
@@ -220,6 +223,7 @@ TEST(LeaderboardViewerTest, RowsShowTheirEntryOrDashes)
 
 TEST(LeaderboardViewerTest, PlayerStandingPerBoard)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"boardId < MAX_BOARDS && \"viewID < ARRAYSIZE( PlayerStats )\""};
     LeaderboardViewer viewer;
     viewer.AddBoard("Days", 3);
     viewer.AddBoard("Hidden", -1);

@@ -23,6 +23,7 @@ extern "C" {
 #include "Engine/Framework/LuaProfiler.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Framework/ProjectConfig.h"
+#include "Support/ExpectedAssertions.h"
 
 using namespace ContainerTestSupport;
 
@@ -220,6 +221,7 @@ TEST_F(LuaGameDelegateTest, MissingHookIsReportedAndSkipped)
 
 TEST_F(LuaGameDelegateTest, AnswersComeBackFromLua)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"lua_isboolean(L, index)"};
     LuaGameDelegate d;
     // Without a function: CanSleep answers true, OnPlayerConnecting false.
     testing::internal::CaptureStderr();

@@ -18,6 +18,7 @@ extern "C" {
 #include "Engine/Framework/ScriptActivity.h"
 #include "Engine/Framework/Profiler.h"
 #include "Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -528,6 +529,7 @@ TEST_F(LuaWrapperTest, OwnedObjectIsDeletedByTheCollector)
 
 TEST_F(LuaWrapperTest, TypedValuesCrossTheBoundary)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"lua_isboolean(L, index)", "lua_isnumber(L, index)"};
     gLua.PushBool(true);
     gLua.PushString(nullptr);
     gLua.PushEntity(static_cast<ScriptedObject*>(nullptr));
@@ -563,6 +565,7 @@ TEST_F(LuaWrapperTest, TypedValuesCrossTheBoundary)
 
 TEST_F(LuaWrapperTest, FloatArrayStopsAtTheFirstNil)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"result.Size() == tableSize"};
     std::string log;
     ASSERT_EQ(Run("plain = {1, 2.5, -3} holed = {1, 2, nil, 4} empty = {} mixed = {1, 'x', 3}", log), 1);
 
@@ -595,6 +598,7 @@ TEST_F(LuaWrapperTest, FloatArrayStopsAtTheFirstNil)
 
 TEST_F(LuaWrapperTest, FloatArrayOfASparseTableReadsOnlyWhatExists)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"result.Size() == tableSize"};
     // The border of this table is 2^29 although it holds 30 entries: with its
     // hash part preallocated, the keys never move into an array part.
     std::string log;
@@ -611,6 +615,7 @@ TEST_F(LuaWrapperTest, FloatArrayOfASparseTableReadsOnlyWhatExists)
 
 TEST_F(LuaWrapperTest, TableHelpersAndBreakpoint)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"0"};
     std::string log;
     ASSERT_EQ(Run("t = tcreate(8) t.a = 1 a = acreate(4) a[1] = 'x' kinds = type(t) .. type(a)"
                   " okNeg = type(tcreate(-3)) okHuge = type(acreate(1e12))",

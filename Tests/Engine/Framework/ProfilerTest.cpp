@@ -8,6 +8,7 @@
 #include "Core/Timer.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -145,6 +146,11 @@ TEST_F(ProfilerTest, TimerStartedWhileDisabledAddsNothing)
 
 TEST_F(ProfilerTest, WrongSlotModeOrStopAreReported)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "profilerId<PROFILE_MAX && profiler.OwningThread==thread && profiler.Mode==PROFILERMODE_ACCUMULATE",
+        "profilerId<PROFILE_MAX && profiler.OwningThread==thread && profiler.Mode==PROFILERMODE_REPLACE",
+        "profilerId<PROFILE_MAX && profiler.OwningThread==thread && profiler.Mode==PROFILERMODE_TIMER",
+        "profilerId<PROFILE_MAX && profiler.OwningThread==thread && profiler.Mode==PROFILERMODE_TIMER && profiler.TimerEnabledCount>0"};
     testing::internal::CaptureStderr();
     profiler->StartTimer(PROFILE_LUAMEM, PROFILERTHREAD_GAME);
     profiler->StopTimer(PROFILE_GAMETICK, PROFILERTHREAD_GAME);
@@ -337,6 +343,12 @@ TEST_F(ProfilerTest, GameThreadSendsOnlyEnabledCountersToTheRenderThread)
 
 TEST_F(ProfilerTest, RenderTasksAreReadWithinTheirLength)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "Take(data, end, &count, 4)",
+        "Take(data, end, &id, 4) && Take(data, end, &value, 4)",
+        "Take(data, end, mask, sizeof(mask)) && Take(data, end, &operation, 4)",
+        "Take(data, end, size, sizeof(size))",
+        "payload && Take(data, end, &header, sizeof(header)) && header.Owner"};
     Profiler::SetRenderTaskPoster(CapturePoster);
     gPosted.clear();
     profiler->EnableProfiler("LuaMem");

@@ -13,6 +13,7 @@
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/StringManager.h"
 #include "iPhone/PlatformEnvironment.h"
+#include "Support/ExpectedAssertions.h"
 
 using namespace ContainerTestSupport;
 
@@ -300,6 +301,7 @@ TEST(ProjectConfigNotifyTest, ChangesReachDetectionRendererAndListenersInOrder)
 
 TEST(ProjectConfigNotifyTest, ListenersLeftAtDestructionAreReported)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"Listeners.Size() == 0"};
     RecordingListener listener;
     testing::internal::CaptureStderr();
     {

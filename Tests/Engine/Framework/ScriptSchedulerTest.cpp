@@ -17,6 +17,7 @@ extern "C" {
 #include "Engine/Framework/Game.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Framework/ScriptScheduler.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -232,6 +233,7 @@ TEST_F(ScriptSchedulerTest, ScriptErrorsDoNotStopThePass)
 
 TEST_F(ScriptSchedulerTest, CallbackWithoutAnEntityIsReportedWhenDue)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"s.Flags&SCRIPTCALL_ENTITYBASED"};
     scheduler.ScheduleCallback(nullptr, 4, Seconds(0), 0, 1.0f);
     testing::internal::CaptureStderr();
     scheduler.Run(Seconds(1));

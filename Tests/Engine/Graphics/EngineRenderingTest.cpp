@@ -17,6 +17,7 @@
 #include "Engine/Scene/EntityRenderingContext.h"
 #include "Engine/Scene/EntityTemplate.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -67,6 +68,7 @@ TEST_F(EngineRenderingCameras, UnregisteringKeepsTheOrderOfTheOthers)
 // destroy it twice.
 TEST_F(EngineRenderingCameras, ASecondRegistrationIsReportedAndNotListed)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"!Cameras.Contains(camera)"};
     EngineRendering::RegisterCamera(&A);
     const std::string printed = TestSupport::Stderr([&] { EngineRendering::RegisterCamera(&A); });
     EXPECT_NE(printed.find("!Cameras.Contains(camera)"), std::string::npos) << printed;

@@ -8,6 +8,7 @@
 
 #include "Engine/Graphics/MeshDataCreationJob.h"
 #include "Tests/Engine/Graphics/OpenGLTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 using gltest::OnRenderThread;
 
@@ -43,6 +44,9 @@ protected:
 
 TEST_F(MeshDataCreationJobTest, VertexBuffersAreMadeAndRefilledInPlace)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "(Usage&D3DUSAGE_DYNAMIC)==0",
+        "DataSize <= VertexBuffer->Size && \"Vertex data larger than its buffer\""};
     std::vector<uint8_t> vertices(64);
     for (size_t i = 0; i < vertices.size(); ++i)
         vertices[i] = uint8_t(i * 3);
@@ -143,6 +147,7 @@ TEST_F(MeshDataCreationJobTest, DeclarationsComeFromTheDevicesCache)
 
 TEST_F(MeshDataCreationJobTest, ADeclarationJobThatNeverRanIsReported)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"!Signature"};
     VertexDeclarationDesc desc;
     gltest::CapturedLog log;
     {

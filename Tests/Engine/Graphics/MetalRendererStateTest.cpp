@@ -3,6 +3,7 @@
 #include "Engine/Graphics/MetalResources.h"
 #include "Standin/Metal_Standin.h"
 #include "Tests/Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,7 @@ TEST(MetalRendererStateNames, ShaderResourceNamesBecomeLibraryFunctionNames)
 
 TEST(MetalRendererStateFormats, EngineFormatsMapToMetalPixelFormats)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     struct Case
     {
         uint32_t Format;

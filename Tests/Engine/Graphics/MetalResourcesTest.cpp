@@ -1,6 +1,7 @@
 #include "Engine/Graphics/MetalResources.h"
 
 #include "Tests/Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ using TestSupport::Stderr;
 
 TEST(MetalResourcesTest, CompareCodesMeanWhatTheyMeanOnEveryDevice)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"desc.DepthFunc<_countof(compMap)"};
     const MetalAPI::CompareFunction expected[] = {
         MetalAPI::CompareFunctionAlways,       MetalAPI::CompareFunctionEqual,    MetalAPI::CompareFunctionLessEqual,
         MetalAPI::CompareFunctionGreaterEqual, MetalAPI::CompareFunctionNotEqual,
@@ -44,6 +46,7 @@ TEST(MetalResourcesTest, CompareCodesMeanWhatTheyMeanOnEveryDevice)
 
 TEST(MetalResourcesTest, BlendModesUseTheSameFactorsAsTheOpenGLDevice)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     struct Row
     {
         uint32_t Mode;
@@ -118,6 +121,7 @@ TEST(MetalResourcesTest, VertexDescriptorLogsEachAttributeAndSkipsTangentsAndExt
 
 TEST(MetalResourcesTest, PrimitiveTypesBecomeElementCounts)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     struct Case
     {
         uint32_t Type, Count;

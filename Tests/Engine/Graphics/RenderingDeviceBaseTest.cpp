@@ -12,6 +12,7 @@
 #include "Core/Matrix.h"
 #include "Engine/Graphics/RenderingDeviceNull.h"
 #include "Engine/Renderer/ShaderUniformRegister.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -164,6 +165,10 @@ TEST_F(RenderingDeviceBaseTest, CachesStaySortedAndKeyOnEveryField)
 
 TEST_F(RenderingDeviceBaseTest, PipelineStateOfAnUnregisteredGroupIsReportedAndStillMade)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "!PipelineStates.Size()",
+        "!VertexDeclarations.Size()",
+        "gShaderUniformRegister.GetGroupDefinition(uniformStructureId.Get())"};
     PipelineStateDesc desc;
     desc.VertexShader = reinterpret_cast<ShaderObject*>(0x100);
     desc.PixelShader = reinterpret_cast<ShaderObject*>(0x200);
@@ -184,6 +189,7 @@ TEST_F(RenderingDeviceBaseTest, PipelineStateOfAnUnregisteredGroupIsReportedAndS
 
 TEST_F(RenderingDeviceBaseTest, MakingDepthStencilStatesCurrent)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"mode<_countof(NoStencilDepthStencilStates)"};
     Device.CreateRenderTargets();
     DeviceDepthStencilState* lessEqualWrite = Device.GetNoStencilDepthStencilState(2, 1);
     ASSERT_NE(lessEqualWrite, nullptr);
@@ -262,6 +268,7 @@ TEST_F(RenderingDeviceBaseTest, RenderTargetsBuildTheSharedBuffersAndStates)
 
 TEST_F(RenderingDeviceBaseTest, ViewportsOfRenderTargetKinds)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"CurrentViewportSizeX!=0 && CurrentViewportSizeY!=0"};
     struct Case
     {
         uint32_t kind;
@@ -418,6 +425,8 @@ TEST_F(RenderingDeviceBaseTest, AutomaticUniformsAgreeWithAnIndependentReference
 
 TEST_F(RenderingDeviceBaseTest, AutomaticUniformOutsideItsBlockIsRefused)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "entry->Offset <= size && size - entry->Offset >= valueSize && \"Automatic uniform outside its block\""};
     float block[16 + 4] = {};
     // 80 bytes: a matrix at 32 would end at 96; the vector at 64 fits exactly.
     const AutoUniform list[] = {{AUTOUNIFORM_WORLD, 32}, {AUTOUNIFORM_WORLD_SPACE_EYE, 64}, {AUTOUNIFORM_END, 0}};

@@ -4,6 +4,7 @@
 #include "Engine/Graphics/ShaderObject.h"
 #include "Standin/Metal_Standin.h"
 #include "Tests/Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,7 @@ TEST_F(RenderingDeviceMetaliOSTest, TheFactoryAndTheDeviceFollowTheMetalConventi
 
 TEST_F(RenderingDeviceMetaliOSTest, AMissingFunctionGivesAPipelineThatDrawsNothing)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"PipelineState"};
     MetalStandin::SetMissingFunction("fragment_shaders_mesh.opaque");
     DevicePipelineState* state = nullptr;
     std::string err = Stderr([&] { state = Pipeline("Shaders/Mesh.Opaque.vsh", "Shaders/Mesh.Opaque.psh"); });
@@ -180,6 +182,7 @@ TEST_F(RenderingDeviceMetaliOSTest, AMissingFunctionGivesAPipelineThatDrawsNothi
 
 TEST_F(RenderingDeviceMetaliOSTest, PassesBeginTheirFixedTargetsAndBindTheirInputs)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     Device->BeginFrame(nullptr);
     // Passes without an encoder, and a pass number outside the table.
     Device->BeginPass(26, nullptr, 0);
@@ -251,6 +254,7 @@ TEST_F(RenderingDeviceMetaliOSTest, TexturesBindOnceAndPipelinesBindTheStagesSet
 
 TEST_F(RenderingDeviceMetaliOSTest, DrawsTakeTheirDataThroughTheDynamicSlots)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false", "frequency <= 2"};
     Device->BeginFrame(nullptr);
     Device->BeginPass(2, nullptr, 0);
     Device->SetPipelineState(Pipeline());
@@ -312,6 +316,7 @@ TEST_F(RenderingDeviceMetaliOSTest, DrawsTakeTheirDataThroughTheDynamicSlots)
 
 TEST_F(RenderingDeviceMetaliOSTest, ResourcesFollowTheirDescriptions)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     DeviceVertexBuffer* empty = Device->CreateVertexBuffer(nullptr, 0, false);
     EXPECT_EQ(static_cast<VertexBufferMetaliOS*>(empty)->Buffer, nullptr);
     EXPECT_EQ(Device->LockVertexBuffer(empty, 0, 4, 0), nullptr);

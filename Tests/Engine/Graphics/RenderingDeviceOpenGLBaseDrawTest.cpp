@@ -10,6 +10,7 @@
 #include "Core/Matrix.h"
 #include "Engine/Graphics/OpenGLCalls.h"
 #include "Tests/Engine/Graphics/OpenGLTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 using gltest::CapturedLog;
 
@@ -204,6 +205,11 @@ TEST_F(OpenGLDrawTest, EachProgramCatchesUpOnceWithAChangedFrameBlock)
 
 TEST_F(OpenGLDrawTest, OversizedAndShortBlocksAreRefusedWithTheirChecks)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "dataSize<=sizeof(PerFramePSHUniforms)",
+        "dataSize<=sizeof(PerFrameVSHUniforms)",
+        "def.offset+def.uniformSize*(def.isMatrix?sizeof(Matrix):sizeof(Vector))<=dataSize",
+        "false"};
     DevicePipelineState* state = ColorState();
     Device->SetPipelineState(state);
     SetFrame(FrameBlocks(0.0f, 1.0f, 0.0f, 1.0f));
@@ -263,6 +269,9 @@ TEST_F(OpenGLDrawTest, AutomaticUniformsAreFilledBeforeTheBlockIsKept)
 
 TEST_F(OpenGLDrawTest, StreamsFromMemoryBuffersAndIndicesDrawTheSameTriangles)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "(CurrentIndexBufferName || CurrentIndexData) && \"Indexed draw without indices\"",
+        "false"};
     DevicePipelineState* state = ColorState();
     Device->SetPipelineState(state);
     SetFrame(FrameBlocks(1.0f, 0.0f, 1.0f, 1.0f));
@@ -431,6 +440,9 @@ TEST_F(OpenGLDrawTest, BonesGoUpAsThreeRowsPerBoneOncePerChange)
 
 TEST_F(OpenGLDrawTest, VertexElementsBecomeAttributesByTypeAndUsage)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "false",
+        "sig.VertexElements[i].UsageIndex<=VERTEXATTRIB_UVMAX-VERTEXATTRIB_UV0"};
     struct Case
     {
         uint8_t Type;
@@ -498,6 +510,7 @@ TEST_F(OpenGLDrawTest, VertexElementsBecomeAttributesByTypeAndUsage)
 
 TEST_F(OpenGLDrawTest, BlendModesCombineWithTheTarget)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"mode < BLEND_BLENDCOUNT"};
     struct Case
     {
         uint32_t Mode;
@@ -531,6 +544,7 @@ TEST_F(OpenGLDrawTest, BlendModesCombineWithTheTarget)
 
 TEST_F(OpenGLDrawTest, CullScissorAndViewportState)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false", "zMin==0.0f && zMax==1.0f"};
     auto integers = [](GLenum name, int count) {
         std::vector<GLint> values(size_t(count), -1);
         glGetIntegerv(name, values.data());
@@ -591,6 +605,8 @@ TEST_F(OpenGLDrawTest, BeginFrameDropsTheStatesItOverrides)
 
 TEST_F(OpenGLDrawTest, StatesWithoutAGroupGetOnlyTheFrameUniformsAndShadersCanBeDetached)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "gShaderUniformRegister.GetGroupDefinition(uniformStructureId.Get())"};
     CapturedLog log;
     DevicePipelineState* state =
         PipelineState(VertexShader(kColorVertexShader), PixelShader(kColorPixelShader), BLEND_NONE, "NoSuchGroup");

@@ -13,6 +13,7 @@
 #include "Engine/Graphics/OpenGLCalls.h"
 #include "Engine/Graphics/RenderingDeviceOpenGLESiOS.h"
 #include "Tests/Engine/Graphics/OpenGLTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 using gltest::CapturedLog;
 using gltest::OpenGLDeviceTest;
@@ -125,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(MesaFormats, OpenGLTextureFormatTest,
 
 TEST_F(OpenGLDeviceTest, RefusedFormatsAndUploadsMarkTheTextureRejected)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     const uint8_t block[64] = {};
     struct Case
     {
@@ -282,6 +284,7 @@ TEST_F(OpenGLDeviceTest, SamplerStateFollowsTheFlagsAndRepeatsCostNothing)
 
 TEST_F(OpenGLDeviceTest, MappedBuffersWriteReadAndFlushOnlyWhatWasWritten)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"!MapOffset && !MapSize"};
     const uint8_t initial[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     DeviceVertexBuffer* buffer = Device->CreateVertexBuffer(initial, sizeof(initial), true);
     GLVertexBuffer* own = static_cast<GLVertexBuffer*>(buffer);
@@ -333,6 +336,7 @@ TEST_F(OpenGLDeviceTest, MappedBuffersWriteReadAndFlushOnlyWhatWasWritten)
 
 TEST_F(OpenGLDeviceTest, ThePlainOpenGLLayerMapsNothing)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     DeviceVertexBuffer* buffer = Device->CreateVertexBuffer(nullptr, 16, false);
     CapturedLog log;
     EXPECT_EQ(Device->RenderingDeviceOpenGLBase::LockVertexBuffer(buffer, 0, 16, 0), nullptr);
@@ -376,12 +380,14 @@ TEST_F(OpenGLDeviceTest, LookupTexturesHoldOneRowAndTakeNewData)
     DeviceTexture* lookup = Device->CreateLookupTexture(4, 21, false);
     const uint8_t bgra[16] = {0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255, 10, 20, 30, 40};
     Device->UpdateLookupTexture(lookup, 4, bgra);
-    GLRenderTarget target;
-    target.ResourceId = Device->CreateFrameBufferForTexture(static_cast<GLTexture*>(lookup));
-    EXPECT_TRUE(Device->ValidateFrameBuffer(target.ResourceId));
-    const std::vector<uint8_t> pixels = OpenGLDeviceTest::ReadPixels(target.ResourceId, 4, 1);
+    // Deleted with its framebuffer at its last release, as the device's own.
+    GLRenderTarget* target = new GLRenderTarget;
+    target->ResourceId = Device->CreateFrameBufferForTexture(static_cast<GLTexture*>(lookup));
+    EXPECT_TRUE(Device->ValidateFrameBuffer(target->ResourceId));
+    const std::vector<uint8_t> pixels = OpenGLDeviceTest::ReadPixels(target->ResourceId, 4, 1);
     const std::vector<uint8_t> expected = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 30, 20, 10, 40};
     EXPECT_EQ(pixels, expected);
+    target->Release();
     lookup->Release();
 }
 
@@ -439,6 +445,7 @@ TEST_F(OpenGLDeviceTest, ACompileErrorIsLoggedWithTheDriversLogAndTheSourceLines
 
 TEST_F(OpenGLDeviceTest, DriverLogsInTheErrorMarkerFormAreQuotedLineByLine)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false", "line>0"};
     // The same source lines for the "ERROR: string:line:" form of other drivers.
     const char* source = "line one\nline two\nline three";
     CapturedLog log;
@@ -550,6 +557,7 @@ TEST_F(OpenGLDeviceTest, ProgramsAreSharedPerShaderPairAndSweptWhenUnused)
 
 TEST_F(OpenGLDeviceTest, AProgramStillHeldAtCloseIsReported)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     gltest::TestShaderObject* vs = VertexShader(gltest::kQuadVertexShader);
     gltest::TestShaderObject* ps = PixelShader(gltest::kTexturePixelShader);
     GLProgram* program = Device->GetProgram(static_cast<GLShader*>(vs->GetShader()), static_cast<GLShader*>(ps->GetShader()));
@@ -568,6 +576,9 @@ TEST_F(OpenGLDeviceTest, AProgramStillHeldAtCloseIsReported)
 
 TEST_F(OpenGLDeviceTest, DepthStencilStatesSwitchTheTestsTheyName)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "desc.DepthFunc<_countof(testFuncMap)",
+        "desc.PassOp<_countof(stencilOpMap)"};
     auto enabled = [](GLenum cap) { return glIsEnabled(cap) == GL_TRUE; };
     auto integer = [](GLenum name) {
         GLint value = 0;

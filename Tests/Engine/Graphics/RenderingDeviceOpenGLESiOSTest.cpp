@@ -16,6 +16,7 @@
 #include "Tests/Engine/Graphics/OpenGLTestSupport.h"
 #include "Standin/EAGLView_Standin.h"
 #include "Standin/EGLContext_Standin.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -545,6 +546,7 @@ TEST_F(OpenGLESViewDeviceTest, WithoutAPreEffectTargetPass2DrawsToTheLetterboxed
 
 TEST_F(OpenGLESViewDeviceTest, PassesPushAndPopTheirGroupMarkers)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false", "pass<_countof(PassNames)"};
     CreateTargets(Settings(true, true, false));
     const float clearColor[4] = {0, 0, 0, 0};
     GL::ResetCallCounts();

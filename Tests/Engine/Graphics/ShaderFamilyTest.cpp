@@ -8,6 +8,7 @@
 
 #include "Core/RTTIProperty.h"
 #include "Engine/Graphics/ShaderFamily.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -206,6 +207,7 @@ TEST(ShaderFamily, CachedNamesStayWhereTheyAreWhileTheCacheGrows)
 
 TEST(ShaderFamily, OverlongOptionStringsAreCutAndStillHitTheCache)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"std::strlen(optionString) < sizeof(entry->OptionString)"};
     ShaderFamily test;
     MakeTestFamily(test);
     // 300 characters: B, then blanks, then F beyond the 255 that are kept.
@@ -302,6 +304,7 @@ TEST(ShaderFamily, NamesRoundTripThroughDecoding)
 
 TEST(ShaderFamily, TooManyOptionsAreReportedAndIgnoredPastTheLimit)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"OptionsByName.Size()<MAX_SHADER_OPTIONS"};
     ShaderFamily big;
     big.Name = NameString("Big");
     std::vector<OptionSpec> specs;
@@ -381,6 +384,7 @@ TEST(ShaderParameterDefinition, TextPropertiesReadAndWriteTheirFields)
 
 TEST(ShaderParameterDefinition, AnUnknownTextKeepsTheOtherBits)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"Type<SHADERPARAMTYPE_MAX"};
     ShaderParameterDefinition definition;
     definition.Flags = SHADERPARAMFLAG_PIXEL_SHADER | 4 | SHADERPARAMFLAG_TRILINEAR;
     definition.ParamType = SHADERPARAMTYPE_COLOR;

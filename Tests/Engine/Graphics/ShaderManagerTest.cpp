@@ -27,6 +27,7 @@
 #include "Engine/Graphics/ShaderManager.h"
 #include "Engine/Graphics/ShaderObject.h"
 #include "Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -671,6 +672,7 @@ TEST_F(ShaderManagerTest, IncludeExpansion)
 
 TEST_F(ShaderManagerTest, ShaderWrapper)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"!VertexShaderResource"};
     WriteDefinitions("families");
     WriteTestSources();
     bool ok = false;

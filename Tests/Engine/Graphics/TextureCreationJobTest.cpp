@@ -11,6 +11,7 @@
 #include "Engine/Graphics/TextureCreationJob.h"
 #include "Engine/Graphics/TextureFormat.h"
 #include "Tests/Engine/Graphics/OpenGLTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 using gltest::CapturedLog;
 using gltest::OnRenderThread;
@@ -155,6 +156,7 @@ TEST_F(TextureCreationJobTest, ASingleLevelStartsRightAfterTheHeader)
 
 TEST_F(TextureCreationJobTest, TruncatedAndRefusedFilesFailWithoutUploadingPastTheirData)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"DataSize>=sizeof(DistroMipmapOrderedTextureHeader)"};
     struct Case
     {
         const char* Name;
@@ -221,6 +223,8 @@ TEST_F(TextureCreationJobTest, ATextureGivenToTheJobIsFilledAgainInPlace)
 
 TEST_F(TextureCreationJobTest, RawTexturesUploadTheirLevelsInOrder)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "size <= static_cast<uint64_t>(Data + DataSize - data) && \"Font texture level past its data\""};
     // A font page of 1024 x 512, one level, 8-bit alpha.
     std::vector<uint8_t> page(16 + 1024 * 512, 0x5A);
     FontTextureCreationJob font(1024, 512, 1, 16, TEXTUREFORMAT_A8, 0, nullptr, page.data(), uint32_t(page.size()), false);
@@ -287,6 +291,7 @@ TEST_F(TextureCreationJobTest, AnUnloadedTextureKeepsItsObject)
 
 TEST(TextureLevelLayoutTest, PitchAndSizeFollowTheFormat)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     struct Case
     {
         uint32_t Format, Width, Height, Pitch, Size;

@@ -35,6 +35,7 @@
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 #include "Tests/Engine/Meshes/AnimationTestSupport.h"
 #include "Tests/Engine/Meshes/MeshFixtures.h"
 #include "Tests/Engine/Renderer/RendererTestSupport.h"
@@ -289,14 +290,28 @@ namespace
 class SampleSentryAnimationTest : public MeshFixtures::SampleTemplates
 {
 protected:
+    // The sentry's animation items are entities of a scene, as in the game:
+    // spawned under the sentry, and given back to the scene's root when
+    // dropped.
     void SetUp() override
     {
         SampleTemplates::SetUp();
+        testing::internal::CaptureStderr();
+        gEntityManager.Clear();
+        gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
+        testing::internal::GetCapturedStderr();
         sentry = Load("Chars/Sentry", log);
         ASSERT_NE(sentry, nullptr) << log;
         testing::internal::CaptureStderr();
         sentry->LoadAnimationResources(true);
         log = testing::internal::GetCapturedStderr();
+    }
+    void TearDown() override
+    {
+        testing::internal::CaptureStderr();
+        gEntityManager.Clear();
+        testing::internal::GetCapturedStderr();
+        SampleTemplates::TearDown();
     }
     MeshTemplate* sentry = nullptr;
     std::string log;
@@ -798,6 +813,7 @@ uint32_t TaskBytes(F post)
 
 TEST_F(MeshContextQueueTest, SubCommandsHaveTheirSizesAndEffects)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     Start(64, 64);
     MeshEntity owner;
     owner.SetTypeId(ENTITY_MESH);

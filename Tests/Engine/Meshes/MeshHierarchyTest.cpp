@@ -8,6 +8,7 @@
 #include "Engine/Meshes/MeshDataStream.h"
 #include "Engine/Meshes/MeshHierarchy.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 #include "Tests/Engine/Meshes/MeshFixtures.h"
 
 using MeshFixtures::FixtureReader;
@@ -64,6 +65,8 @@ TEST_F(MeshHierarchyTest, OldVersionsLackTheTreeAndTheFlags)
 
 TEST_F(MeshHierarchyTest, SizeLimits)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "size < MeshHierarchy::MAX_HIERARCHY_MATRICES_COUNT -1 && boneCount<128"};
     {
         FixtureReader f("hierarchy_254.bin");
         MeshHierarchy h;

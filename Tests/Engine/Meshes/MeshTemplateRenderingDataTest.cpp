@@ -20,6 +20,7 @@
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 #include "Tests/Engine/Meshes/MeshFixtures.h"
 
 using MeshFixtures::FixtureReader;
@@ -203,6 +204,9 @@ TEST_F(MeshTemplateRenderingDataTest, MissingMappingIsReportedAndLoads)
 
 TEST_F(MeshTemplateRenderingDataTest, DamagedBlocksRejectTheTemplateWhole)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "count<=VertexDeclarationDesc::MAX_ELEMENTS && \"vDeclSize<=_countof(sig.VertexElements)\"",
+        "size < MeshHierarchy::MAX_HIERARCHY_MATRICES_COUNT -1 && boneCount<128"};
     const struct
     {
         const char* file;

@@ -19,6 +19,7 @@
 #include "Engine/Scene/EntityTemplate.h"
 #include "MultiplayerTestSupport.h"
 #include "Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 
 using namespace MultiplayerTest;
 
@@ -210,6 +211,8 @@ TEST_F(EntityReplicationTest, ChangesQueueOneUpdateWithTheChangedMask)
 
 TEST_F(EntityReplicationTest, ClientIgnoresRecordsItCannotUse)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "update.EntityMultiplayerId < MAX_MULTIPLAYER_ENTITIES && \"update.EntityMultiplayerId < MAX_MULTIPLAYER_ENTITIES\""};
     Join();
     struct Row
     {
@@ -369,6 +372,8 @@ TEST_F(EntityReplicationTest, MalformedPropertyStreamChangesNothing)
 // after which they are dropped).
 TEST_F(EntityReplicationTest, ARunOfRecordsIsAppliedInOrderAroundOtherEvents)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "update.EntityMultiplayerId < MAX_MULTIPLAYER_ENTITIES && \"update.EntityMultiplayerId < MAX_MULTIPLAYER_ENTITIES\""};
     Join();
     const int before = 300, after = 10;
     std::vector<Entity*> proxies;
@@ -499,6 +504,9 @@ TEST_F(EntityReplicationTest, ReplicatedListsHoldEachEntityOnceAsTheirPlacesAreR
 
 TEST_F(EntityReplicationTest, MethodCallBytesMatchThePythonWriter)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "NextArgDataOffset + size < sizeof(Data) && \"NextArgDataOffset + dataSize < ARRAYSIZE( Data )\"",
+        "length < 0xFF && \"length < 0xFF\""};
     MPMethodCall call;
     call.MethodID = 9;
     ASSERT_TRUE(call.AddNil());

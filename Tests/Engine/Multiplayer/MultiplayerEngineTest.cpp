@@ -9,6 +9,7 @@
 #include "Engine/Framework/LuaUnicodeString.h"
 #include "Engine/Multiplayer/MultiplayerEngine.h"
 #include "MultiplayerTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 using namespace MultiplayerTest;
 
@@ -83,6 +84,7 @@ protected:
 
 TEST_F(MultiplayerEngineTest, ScriptedQueueHostsIgnoresAndReportsUnknownIds)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false && \"unknown message id\""};
     EXPECT_TRUE(Engine.IsIdle());
     Event(5);
     Event(MPEVENT_GAME_HOSTED, U32({0}));
@@ -157,6 +159,10 @@ TEST_F(MultiplayerEngineTest, JoinRequestsAreAnsweredWithCommand13)
 
 TEST_F(MultiplayerEngineTest, EventsForMissingPlayersAreReportedAndIgnored)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "player",
+        "player && !player->IsConnected()",
+        "player && peerId != PEER_NULL_ID"};
     Host();
     ConsoleRecorder console;
     for (uint32_t type = MPEVENT_PLAYER_CONNECTED; type <= MPEVENT_PLAYER_RESUME; ++type)
@@ -229,6 +235,7 @@ TEST_F(MultiplayerEngineTest, ReceivedEventsMatchThePythonLayouts)
 
 TEST_F(MultiplayerEngineTest, CommandPayloadsMatchThePythonLayouts)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"hostname", "map <= 4"};
     auto ref = Reference("layouts");
     Engine.Host(7777);
     Engine.Host();
@@ -302,6 +309,8 @@ TEST_F(MultiplayerEngineTest, ChatLinesAreComposedWithinTheirBuffer)
 
 TEST_F(MultiplayerEngineTest, RemotePlayersAreReplacedWhole)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "count <= MAX_REMOTE_PLAYER_NUM && \"remotePlayerNum <= MAX_REMOTE_PLAYER_NUM\""};
     Engine.InitRemotePlayers(1);
     Player* first = Engine.GetRemotePlayer(0);
     SafePointer<Player> watch(first);

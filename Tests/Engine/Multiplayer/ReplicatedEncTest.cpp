@@ -4,6 +4,7 @@
 #include "Engine/Multiplayer/MultiplayerPropertyData.h"
 #include "Engine/Multiplayer/ReplicatedEnc.h"
 #include "MultiplayerTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 using namespace MultiplayerTest;
 
@@ -135,6 +136,8 @@ TEST(MultiplayerPropertyDataTest, BitsPackLowestFirst)
 
 TEST(MultiplayerPropertyDataTest, PythonStreamReadsBackAndAReadPastTheEndIsRefused)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "IsValidPacked() && bitNum >= 0 && BitOffset >= 0 && BitOffset + bitNum <= DataBitNum[0]"};
     auto ref = Reference("bits 1103 20");
     const std::vector<uint8_t> stream = Unhex(ref["stream"]);
     MultiplayerPropertyData packed;
@@ -199,6 +202,9 @@ TEST(MultiplayerPropertyDataTest, PythonStreamReadsBackAndAReadPastTheEndIsRefus
 
 TEST(MultiplayerPropertyDataTest, LimitsRefuseChunks)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "BitOffset + bitNum <= int32_t(MAX_ENTITY_MULTIPLAYER_PROPS_BIT_NUM)",
+        "PropNum >= 0 && PropNum < int32_t(MAX_ENTITY_MULTIPLAYER_PROPS)"};
     MultiplayerPropertyData data;
     data.Clear();
     ConsoleRecorder console;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Engine/Renderer/AnimationBuffer.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -97,6 +98,7 @@ TEST_F(AnimationBufferTest, SwapStartsOverAndInitKeepsTheRing)
 
 TEST(AnimationBuffer, ClosedBufferRefusesAndIsNotReported)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"!Buffer"};
     AnimationBuffer buffer;
     void* pointer = nullptr;
     uint32_t generation = 0;

@@ -13,6 +13,7 @@
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Graphics/RenderingDeviceNull.h"
 #include "Tests/Engine/Renderer/RendererTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 using namespace RendererTestSupport;
 
@@ -340,6 +341,7 @@ TEST_F(BrenilRendererDeviceSetupTest, FailedDeviceStopsTheSetUp)
 
 TEST_F(BrenilRendererDeviceSetupTest, ResourceHelpers)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     Start(640, 360);
     DeviceVertexBuffer* dynamicBuffer = nullptr;
     DeviceIndexBuffer* staticBuffer = nullptr;

@@ -16,6 +16,7 @@
 #include "Engine/Renderer/SceneParametersWrapper.h"
 #include "Engine/Scene/EntityRenderingContext.h"
 #include "Tests/Engine/Renderer/RendererTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 using namespace RendererTestSupport;
 
@@ -470,6 +471,7 @@ void CountSSAO(const SceneParametersWrapper& params)
 
 TEST_F(BrenilRendererRenderGatheringTest, AmbientOcclusionFollowsTheLightBufferOnlyWhenAllowed)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"Device && !Device->IsMobileDevice()"};
     BrenilRendererHooks hooks;
     hooks.RenderSSAO = CountSSAO;
     BrenilRenderer::SetHooks(hooks);

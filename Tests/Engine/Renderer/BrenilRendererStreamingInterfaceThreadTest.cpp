@@ -17,6 +17,7 @@
 #include "Engine/Renderer/BrenilRendererObject.h"
 #include "Engine/Renderer/BrenilRendererStreamingInterface.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -139,6 +140,10 @@ TEST_F(BrenilRendererJobsTest, ObjectsAreDeletedOnTheRenderThreadOnly)
 
 TEST_F(BrenilRendererJobsTest, MisuseOfObjectsIsReported)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "!ScheduledForDeletion && !ControlledByBRThread",
+        "!ScheduledForDeletion && ControlledByBRThread",
+        "!waitUntilDeleted"};
     std::atomic<Thread*> deletedOn{nullptr};
     TrackedObject* object = new TrackedObject(&deletedOn);
     testing::internal::CaptureStderr();

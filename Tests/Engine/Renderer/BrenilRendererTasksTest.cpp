@@ -8,6 +8,7 @@
 
 #include "Core/Timer.h"
 #include "Tests/Engine/Renderer/RendererTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 using namespace RendererTestSupport;
 
@@ -282,6 +283,7 @@ TEST_F(BrenilRendererTasksTest, SceneBeginAndEnd)
 
 TEST_F(BrenilRendererTasksTest, DirectDrawRefusesUnknownPrimitives)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"blendMode<_countof(RefractionBlendParams)", "false"};
     Start(640, 360);
     gLog.Clear();
     testing::internal::CaptureStderr();

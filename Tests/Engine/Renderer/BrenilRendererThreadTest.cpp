@@ -31,6 +31,7 @@
 #include "Engine/Scene/EntityRenderingContext.h"
 #include "Engine/UI/UIScreen.h"
 #include "Support/RTTITestClasses.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -233,6 +234,9 @@ TEST_F(BrenilRendererStreamTest, ChunkBoundaries)
 
 TEST_F(BrenilRendererStreamTest, OversizedPayloadIsRefusedNotWaitedFor)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "payloadSize <= RENDERTASK_MAX_PAYLOAD && \"Render task payload larger than a chunk\"",
+        "payloadSize <= RENDERTASK_MAX_PAYLOAD - RENDERTASK_CALL_HEADER && \"Render task payload larger than a chunk\""};
     Start();
     testing::internal::CaptureStderr();
     uint8_t* refused = gBrenilRenderer.BeginTask(RENDERTASK_CALL, RENDERTASK_MAX_PAYLOAD + 1);
@@ -288,6 +292,7 @@ TEST_F(BrenilRendererStreamTest, FlushWithAndWithoutWaiting)
 
 TEST_F(BrenilRendererStreamTest, UnknownOpcodeNamesThePreviousOneAlsoAcrossChunks)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     Start();
     gFlagCalls = 0;
     gBrenilRenderer.InsertSyncPoint();
@@ -310,6 +315,7 @@ TEST_F(BrenilRendererStreamTest, UnknownOpcodeNamesThePreviousOneAlsoAcrossChunk
 
 TEST_F(BrenilRendererStreamTest, ChunkWithATruncatedTaskIsDropped)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     Start();
     gFlagCalls = 0;
     // A call whose handler reads more than its task holds cannot be framed:

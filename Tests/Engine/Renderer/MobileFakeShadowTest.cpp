@@ -158,7 +158,11 @@ TEST(MobileFakeShadowTest, TheQuadsDarkenTheFloorOnMesa)
     std::vector<uint8_t> pixels;
     uint32_t countsAfter = 99;
     bool pipeline = false;
+    // The renderer's start made the fake shadow's resources (fake shadows
+    // on) before the rig had loaded the shaders: they are made again now,
+    // with the pipelines.
     gltest::OnRenderThread([&] {
+        gMobileFakeShadow.Release();
         gMobileFakeShadow.Init();
         pipeline = gMobileFakeShadow.FakeShadowPipelineA != nullptr;
         RenderingDeviceOpenGLESiOS* device = rig.Device();

@@ -11,6 +11,7 @@
 #include "Engine/Graphics/ShaderManager.h"
 #include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Renderer/SceneParametersWrapper.h"
+#include "Engine/Renderer/ShaderUniformRegister.h"
 #include "Engine/Scene/SceneParametersTemplate.h"
 #include "Support/TestFiles.h"
 #include "Tests/Engine/Graphics/OpenGLFrameSupport.h"
@@ -108,6 +109,9 @@ protected:
             PipelineStateDesc desc;
             desc.VertexShader = Probe.VertexShader;
             desc.PixelShader = Probe.PixelShader;
+            // A state names a registered uniform group: the probe's own,
+            // registered as the renderer registers the engine's.
+            gShaderUniformRegister.GetGroupDefinition("SunProbe", true);
             DevicePipelineState* state =
                 device->GetPipelineState(desc, gBrenilRenderer.GetScreenQuadDeclaration()->Desc, NameString("SunProbe"));
             device->SetPipelineState(state);

@@ -18,6 +18,7 @@
 #include "Engine/Scene/ResourceManager.h"
 #include "RendererTestSupport.h"
 #include "Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 
 using RendererTestSupport::RendererFixture;
 
@@ -142,6 +143,7 @@ TEST_F(SceneParametersTest, BlendTimesAndClocks)
 
 TEST_F(SceneParametersTest, OverrideAndUIModes)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     Activate(&Target, 0, 0.0f);
     Activate(&Other, ACTIVATESCENEPARAMSETFLAG_OVERRIDEMODE, 0.0f);
     EXPECT_TRUE(gSceneParameters.IsOverrideActive());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Engine/Renderer/ShaderUniformRegister.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -207,6 +208,9 @@ TEST(ShaderUniformRegister, LookupsBeforeBetweenAndAfterInsertNothingWithoutCrea
 
 TEST(ShaderUniformRegister, OpeningBlocks)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "false",
+        "length < sizeof(name) && \"Block names are at most 255 characters\""};
     ShaderUniformRegister reg;
     // A per-frame list is emptied on opening; a group list is returned as it is.
     ShaderUniformList* perFrame = reg.OpenBlock("GlobalPixelPerFrame");

@@ -16,6 +16,7 @@
 #include "Engine/Scene/TemplateManager.h"
 #include "Tests/Engine/Scene/EntityTestSupport.h"
 #include "Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -259,6 +260,7 @@ TEST_F(CompoundEntityTest, CreationFlag0x80DefersTheChildrenToAPropertyChange)
 
 TEST_F(CompoundEntityTest, ChangingTheDefinitionEmptiesTheTemplateAndItsLiveCompounds)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     CompoundEntity* room = Create("Rooms/Room");
     ASSERT_NE(room, nullptr);
     auto* t = dynamic_cast<CompoundTemplate*>(room->GetTemplate());

@@ -10,6 +10,7 @@
 #include "Engine/Scene/EngineRTTIExtensions.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityManager.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -193,6 +194,7 @@ TEST_F(EngineRTTIExtensionsTest, ZeroGUIDIsNullWithoutLookup)
 
 TEST_F(EngineRTTIExtensionsTest, OutsideAPhase)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"s.GUIDDeserializationActive", "s.GUIDReplacement"};
     TestEntity a(G(8, 1));
     ReferenceHolder holder;
     // Kind 51 looks the entity up at once.
@@ -231,6 +233,7 @@ TEST_F(EngineRTTIExtensionsTest, OutsideAPhase)
 // before any phase closes: no record may outlive it (run under ASan).
 TEST_F(EngineRTTIExtensionsTest, AWeakReferenceReadOutsideAPhaseDoesNotOutliveItsOwner)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"s.GUIDDeserializationActive"};
     TestEntity a(G(9, 1));
     {
         auto* holder = new ReferenceHolder();

@@ -10,6 +10,7 @@
 #include "Engine/Scene/EntitiesVicinityMonitor.h"
 #include "Tests/Core/MathTestSupport.h"
 #include "Tests/Engine/Scene/EntityTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -90,6 +91,11 @@ TEST_F(VicinityMonitorTest, MatchesTheBruteForceModel)
 
 TEST_F(VicinityMonitorTest, EdgeCases)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "index >= 0 && index < EntitiesChangedToFar.Size()",
+        "index >= 0 && index < EntitiesChangedToNear.Size()",
+        "other.PrevNearEntities.Size()==0 && other.EntitiesChangedToNear.Size()==0 && other.EntitiesChangedToFar.Size()==0",
+        "other.SearchedEntitiesGroupMask==ENTITYGROUP_NONE && other.TestPositions.Size()==0"};
     Entity* onCircle = Make("onCircle", nullptr, TranslationMatrix(10, 0, 0));
     Entity* high = Make("high", nullptr, TranslationMatrix(0, 150, 3));
     Entity* other = Make("other", nullptr, TranslationMatrix(1, 0, 1));

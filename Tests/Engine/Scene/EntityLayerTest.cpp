@@ -5,6 +5,7 @@
 
 #include "Core/RTTIPropertyKinds.h"
 #include "Engine/Scene/EntityLayer.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -163,6 +164,7 @@ TEST_F(EntityLayerTest, ShownAndFrozenMasks)
 
 TEST_F(EntityLayerTest, GroupSearches)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"ind >= 0 && \"Layer to delete not found\""};
     EXPECT_EQ(Layers.Root.FindLayerByName("Roof"), Roof);
     EXPECT_EQ(Layers.Root.FindLayerByName("Default"), Layers.Root.Layers[0]);
     EXPECT_EQ(Layers.Root.FindGroupByName("Upstairs"), Upstairs);

@@ -10,6 +10,7 @@
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Scene/SceneEntity.h"
 #include "Tests/Engine/Scene/EntityTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -142,6 +143,7 @@ TEST_F(EntityManagerTest, NewSceneLeavesOnlyTheRoot)
 
 TEST_F(EntityManagerTest, NewSceneReportsAnEntityOutsideTheScene)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"LiveEntityCount==0"};
     Entity* stray = new Entity();
     stray->SetName("Stray");
     const std::string err = StderrOf([] { gEntityManager.NewScene(); });
@@ -207,6 +209,10 @@ TEST_F(EntityManagerTest, GUIDLookupsFollowSetGUIDAndDestruction)
 
 TEST_F(EntityManagerTest, MultiplayerIdsIndexEntities)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "false && \"Entity already in lookup\"",
+        "mid < NULL_ENTITY_MULTIPLAYER_ID && EntitiesByMID[mid]",
+        "validMID"};
     // The numbering starts from an empty table, whatever ids the sessions
     // of earlier tests in this process left allocated.
     gEntityManager.ClearMultiplayerIds();
@@ -241,6 +247,7 @@ TEST_F(EntityManagerTest, MultiplayerIdsIndexEntities)
 
 TEST_F(EntityManagerTest, TheTemporaryBufferHasOneUserAtATime)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"!TemporaryEntityBufferReserved"};
     EntityListRecord* buffer = gEntityManager.ReserveTemporaryEntityBuffer();
     ASSERT_NE(buffer, nullptr);
     EntityListRecord* second = buffer;
@@ -293,6 +300,7 @@ TEST_F(EntityManagerTest, InGameCreationNamesAndInitialisesTheEntity)
 
 TEST_F(EntityManagerTest, AnAuthorityEntityLivesUntilTheGameRunsItsDelayedOperations)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false && \"Forbidden SetParent of a multiplayer entity\""};
     Entity* parent = nullptr;
     std::string err = StderrOf([&] {
         parent = Make("Server", nullptr, Matrix::ONE, ENTITYCREATION_MULTIPLAYER_AUTHORITY);

@@ -6,6 +6,7 @@
 #include "Engine/Renderer/RendererSceneSubdivisionGrid.h"
 #include "Engine/Scene/EntityRenderingContext.h"
 #include "Tests/Engine/Scene/EntityTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 // Without a render thread taking tasks, commands apply at once on the
 // calling thread, as the render thread would apply them in queue order.
@@ -136,6 +137,7 @@ TEST_F(EntityRenderingContextTest, ColourMultiplierLinearFormFollowsTheSwitchInT
 
 TEST_F(EntityRenderingContextTest, AGridRebuiltUnderAFiledContextIsReportedAndForgotten)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"Cells[i].Entries.Size()==0"};
     auto* c = new EntityRenderingContext(9, nullptr, nullptr, 0);
     Place(c, 10, 10);
     ASSERT_EQ(_RendererSceneSubdivisionGrid.CountEntries(c), 1);

@@ -8,6 +8,7 @@
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntitySet.h"
 #include "Tests/Engine/Scene/EntityTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -158,6 +159,7 @@ TEST_F(EntitySetSceneTest, IteratorFromAnEntityYieldsSharedMembersOnceNeverTheEn
 
 TEST_F(EntitySetSceneTest, SetNamesFollowGUIDOrderFromTheMostSignificantByte)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"index >= 0 && index < helper->Sets.Size()"};
     Entity* e = Make("E");
     const char* names[] = {"Low", "High", "Middle"};
     const uint8_t high[] = {0x01, 0x90, 0x20};

@@ -6,6 +6,7 @@
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Scene/ResourceManager.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -64,6 +65,7 @@ TEST(TemplateRegister, IsAFollowsParents)
 
 TEST(TemplateRegister, RegisteringTwiceOrOutOfRangeIsReported)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"entityType<ENTITY_UNKNOWN && className", "entry.className==NULL"};
     testing::internal::CaptureStderr();
     TemplateRegister::GetInstance().Register(BASE, ENTITY_NULL, "MeshTemplate");
     TemplateRegister::GetInstance().Register(ENTITY_UNKNOWN, ENTITY_NULL, "MeshTemplate");
@@ -76,6 +78,7 @@ TEST(TemplateRegister, RegisteringTwiceOrOutOfRangeIsReported)
 
 TEST(TemplateRegister, TemplateResourcesAreMadeByTheirTypesClass)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"className"};
     gResourceManager.Init(true);
     Resource* mesh = gResourceManager.GetResource(RESOURCECLASS_TEMPLATE, "a/mesh", ENTITY_MESH, true, 0);
     ASSERT_NE(mesh, nullptr);

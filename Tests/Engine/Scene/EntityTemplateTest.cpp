@@ -17,6 +17,7 @@ extern "C" {
 #include "Engine/Scene/EntityTemplate.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -102,6 +103,7 @@ TEST_F(TemplateBinaryReaderTest, RecordsConfineReadingAndSkipTheirRest)
 
 TEST(EntityTemplate, DefaultsAndEntityReferences)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"!Stub || !stub", "ReferenceCount>0"};
     EntityTemplate t;
     EXPECT_TRUE(t.GUID.IsZero());
     EXPECT_EQ(t.WireframeColor, HDRColor(0, 0, 0, 255, 1.0f));
@@ -136,6 +138,7 @@ TEST(EntityTemplate, DefaultsAndEntityReferences)
 
 TEST(EntityTemplate, IsLoadedClientSideAsksTheLuaClass)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     testing::internal::CaptureStderr();
     gLua.Init();
     lua_State* L = gLua.GetState();

@@ -25,6 +25,9 @@ protected:
     void SetUp() override
     {
         testing::internal::CaptureStderr();
+        // A world an earlier fixture left goes first: the manager is initialised
+        // once between clears.
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         testing::internal::GetCapturedStderr();
         Template.SetName("props/Crate");

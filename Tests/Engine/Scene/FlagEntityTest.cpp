@@ -13,6 +13,7 @@
 #include "Engine/Scene/EntityManager.h"
 #include "Engine/Scene/FlagEntity.h"
 #include "Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 #include "Tests/Engine/Scene/EntityTestSupport.h"
 
 namespace
@@ -173,6 +174,7 @@ TEST_F(FlagEntityTest, CurvedConnectionMatchesTheModel)
 
 TEST_F(FlagEntityTest, TheWayBackIsTheWayReversed)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"destination != this && \"dest!=this\""};
     FlagEntity* a = Flag(Vector(0, 0, 0, 1));
     FlagEntity* b = Flag(Vector(6, 0, 4, 1));
     a->AddConnection(b);

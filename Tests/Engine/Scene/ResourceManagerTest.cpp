@@ -19,6 +19,7 @@
 #include "Engine/Scene/ResourceTexture.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -181,6 +182,7 @@ TEST_F(ResourceManagerTest, TableStaysSortedIgnoringCase)
 
 TEST_F(ResourceManagerTest, ReferencesCountAndReleaseNeverDeletes)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"ResourceReferenceCount>0"};
     WriteTexture("textures", "counted");
     Resource* r = Texture("counted");
     r->AddRef();
@@ -512,6 +514,7 @@ TEST_F(ResourceManagerTest, ReadFileFillsTheSlotOnlyForAFileWithData)
 
 TEST_F(ResourceManagerTest, MissingPreloadListIsReported)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"!_NextResourceToPreheat"};
     Resource* next = Texture("next");
     gResourceManager.SetNextResourceToPreheat(next);
     testing::internal::CaptureStderr();
@@ -592,6 +595,8 @@ TEST_F(ResourceManagerTest, TooLongNameIsRefused)
 
 TEST_F(ResourceManagerTest, CloseWhileResourcesAreHeldKeepsThemUntilReleased)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "referenced == 0 && \"Resources still referenced when the resource manager closes\""};
     // A holder outlives a close, as a template manager closed after the
     // resource manager does: its resource must stay valid to release.
     Resource* held = Texture("held");

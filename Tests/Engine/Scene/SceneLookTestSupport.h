@@ -38,6 +38,9 @@ protected:
         Start(640, 360);
         gSceneParameters.Init();
         testing::internal::CaptureStderr();
+        // A world an earlier fixture left goes first: the manager is initialised
+        // once between clears.
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         testing::internal::GetCapturedStderr();
         gBrenilRenderer.FlushTasks(true);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Engine/Scene/SimpleSubdivisionGrid.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -22,6 +23,9 @@ struct FakeEntities
 
 TEST(SimpleSubdivisionGrid, BuildLaysOutCellsOverTheWorldBox)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "cellSize > 0.0f && \"World cell size must be positive\"",
+        "cx<CellXCount && cz<CellZCount"};
     SimpleSubdivisionGrid grid;
     grid.Build(BoundingBox4(Vector(-100, -25, -100, 1), Vector(100, 200, 100, 1)), 40.0f);
     EXPECT_EQ(grid.GetCellXCount(), 5u);
@@ -77,6 +81,7 @@ TEST(SimpleSubdivisionGrid, RangesAreClampedToTheGrid)
 
 TEST(SimpleSubdivisionGrid, MovesTouchOnlyCellsThatEnterOrLeave)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"ind==0 || cmp(Entries[ind-1])!=0"};
     SimpleSubdivisionGrid grid;
     grid.Build(BoundingBox4(Vector(0, 0, 0, 1), Vector(40, 10, 40, 1)), 10.0f);
     FakeEntities e;

@@ -9,6 +9,7 @@
 #include "Core/GameConsole.h"
 #include "Engine/Scene/SysMemPool.h"
 #include "Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -65,6 +66,7 @@ SysMemPoolChunk* Loaded(SysMemPool& pool, uint32_t size)
 
 TEST(SysMemPool, SizesRoundUpToTheAlignmentAndChunksStayAligned)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"a != 0 && Alignment % a == 0"};
     TestPool pool;
     ASSERT_TRUE(pool.Init(1024, 16, 0));
     SysMemPoolChunk* c = pool.Allocate(10);

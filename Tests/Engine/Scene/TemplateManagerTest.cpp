@@ -16,6 +16,7 @@
 #include "Engine/Scene/TemplateManager.h"
 #include "Support/RTTITestClasses.h"
 #include "Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -542,6 +543,7 @@ TEST_F(TemplateManagerTest, UnsortedCatalogueIsSortedAndDoubleListingIgnored)
 
 TEST_F(TemplateManagerTest, DirectoryInsertsStaySortedAndReportDuplicates)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"ind==0 || cmp(EntityTemplateStubs[ind-1])!=0"};
     gTemplateManager.Init(true);  // no catalogue
     EntityTemplateDirectory root;
     for (const char* name : {"b", "D", "a", "c"})

@@ -14,6 +14,7 @@
 #include "Engine/Sound/ResourceSound.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 #include "Tests/Engine/Sound/SoundTestSupport.h"
 
 namespace
@@ -207,6 +208,10 @@ TEST(AdpcmDecoder, DecodesLikeFfmpeg)
 
 TEST(AdpcmDecoder, ReadsWholeBlocksAndStopsAtBadData)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "!corrupt && \"predictor>=0 && predictor<=6\"",
+        "got == 0",
+        "unit != 0 && length % unit == 0 && \"bufSize%uncompressedBlockSize==0 && blockSize<sizeof(tmpBuffer)\""};
     // 64 mono blocks of 70 bytes (predictor 0, step 16, silence).
     std::string blocks;
     for (int i = 0; i < 70; ++i)

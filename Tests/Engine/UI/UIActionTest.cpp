@@ -15,6 +15,7 @@
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UITextBase.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -183,6 +184,8 @@ TEST_F(UIActionTest, OperationsSetTheirTargetsAndFlags)
 
 TEST_F(UIActionTest, ChannelOutOfRangeIsLoggedAndDestroyed)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "channel < UIACTION_CHANNEL_COUNT && \"channel<_countof(((UIElement*)NULL)->_FirstAction)\""};
     testing::internal::CaptureStderr();
     Element->AddAction(new UIActionMove(Vector(1, 1, 1, 1), 0, 4, 1.0f));
     GameConsole::Flush();

@@ -31,6 +31,7 @@
 #include "Engine/UI/UIScreenWithPanels.h"
 #include "Engine/UI/UITextBase.h"
 #include "Tests/Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -369,6 +370,7 @@ TEST_F(UIRecipeTest, BuildingAppliesTheRecipeValues)
 
 TEST_F(UIRecipeTest, TemplatesWithoutRootAndRereadRoots)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"!ScreenRecipe"};
     UIRecipeTemplate empty;
     const uint32_t size = empty.SolidSerialize(nullptr, 0);
     std::vector<char> bytes(size);

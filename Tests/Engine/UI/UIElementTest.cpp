@@ -15,6 +15,7 @@
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UIScreen.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -433,6 +434,9 @@ TEST_F(UIElementTest, MorphIntoConnectionSpansTheTwoElements)
 
 TEST_F(UIElementTest, RefusedCommandsTouchNothing)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "false",
+        "static_cast<uint32_t>(channel) < UIACTION_CHANNEL_COUNT && \"channel<_countof(_FirstAction)\""};
     UIElement* e = Root();
     e->Wait(0, 1, 10.0f);
     EXPECT_NE(Console([&] { e->RemoveAllActions(4); }).find("channel<_countof(_FirstAction)"), std::string::npos);

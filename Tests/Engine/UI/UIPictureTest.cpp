@@ -4,6 +4,7 @@
 
 #include "Engine/Renderer/UIRenderGathering.h"
 #include "Engine/UI/UIPicture.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -40,6 +41,7 @@ TEST(UIPictureTest, TilesAndMappingsSetTheTextureExtentAndOrigin)
 
 TEST(UIPictureTest, AtlasDataFillsRepeatsAndGrowsTheVertexArray)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"perItem != 0 && (count % perItem) == 0"};
     UIPictureAtlas* atlas = new UIPictureAtlas();
     EXPECT_TRUE(atlas->IsUIPicture());
     EXPECT_STREQ(atlas->GetLuaClassName(), "UIPicture");

@@ -51,6 +51,7 @@
 #include "Core/FileSystem.h"
 #include "Support/SampleDataTestSupport.h"
 #include "Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 #include "Core/RandomSeed.h"
 #include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
 
@@ -1346,6 +1347,7 @@ protected:
 
 TEST_F(DefenceFixture, SpotListsFollowTheStateAndALastDefenceWaits)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"State == OSTRAK_DEFENCESTATE_DURINGCONSTRUCTION"};
     OstrakItemEntity* a = Spot("BarricadeB", false);
     OstrakItemEntity* b = Spot("BarricadeA", true);
     OstrakItemEntity* loadedDone = Spot("BarricadeC", false, nullptr, OSTRAK_DEFENCESTATE_CONSTRUCTED);

@@ -6,6 +6,7 @@
 #include "Ostrak/Flow/OstrakScavengeReturnSystem.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
 #include "Tests/Ostrak/Psyche/OstrakPsycheTestSupport.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -125,6 +126,7 @@ TEST_F(OstrakPersonalityComponentTest, FriendsShareATagIgnoringCaseAndNamesJoinT
 
 TEST_F(OstrakPersonalityComponentTest, TheStoryEndingDecision)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"gOstrakGameDelegate.IsScavenge()"};
     OstrakItemEntity* ann = AddDweller({"Ann"});
     auto* component = static_cast<OstrakPersonalityComponent*>(
         ann->GetHost().FindComponentByClassName(NameString("OstrakPersonalityComponent"), false));

@@ -42,6 +42,11 @@ protected:
         TestSupport::StartSampleManagers();
         testing::internal::CaptureStderr();
         gLua.Init();
+        // The script classes an item entity's start declares: the test's
+        // item entities are made without a start, and a trigger hands the
+        // ones entering it to scripts.
+        gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");
+        gLua.RegisterClass("OstrakItemEntity", "OstrakGameEntity");
         testing::internal::GetCapturedStderr();
         OstrakScene::Create(NameString(), NameString());
         SavedTimer = gGame.GameTimer;

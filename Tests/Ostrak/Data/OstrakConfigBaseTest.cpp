@@ -14,6 +14,7 @@
 #include "Support/RTTITestClasses.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -137,6 +138,7 @@ TEST_F(OstrakConfigBaseTest, AMissingFileKeepsTheDefaultsQuietly)
 
 TEST_F(OstrakConfigBaseTest, ABadFileFailsTheLoadAndLeavesTheObjectAsItWas)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     const struct
     {
         const char* File;
@@ -195,7 +197,7 @@ TEST_F(OstrakConfigBaseTest, TheDataCompilerWritesGameClassesIntoLoadableFiles)
     ASSERT_TRUE(doc.SaveFile((Root + "/src/common/LootCrate.bin.xml").c_str()));
 
     int status = -1;
-    const std::string log = TestSupport::RunCommand("ASAN_OPTIONS=detect_leaks=0 '" + std::string(BRENIL_DATA_COMPILER) + "' '" + Root +
+    const std::string log = TestSupport::RunCommand("'" + std::string(BRENIL_DATA_COMPILER) + "' '" + Root +
                                                         "/src' '" + Root + "/out' 2>&1",
                                                     &status);
     ASSERT_EQ(status, 0) << log;

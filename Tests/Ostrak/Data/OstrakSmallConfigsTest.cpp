@@ -17,6 +17,7 @@
 #include "Ostrak/Entities/OstrakRoomWalkLink.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -226,6 +227,7 @@ TEST(OstrakSmallConfigsLayoutTest, SignaturesEqualTheIndependentScript)
 // Walk links name their connector by the main parameters' table.
 TEST(OstrakRoomWalkLinkTest, TypeTextIsTheConnectorName)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"Type<_countof(gOstrakMainParams.WalkLinkConnectorParams)"};
     RTTIPropertyManager* manager = OstrakRoomWalkLink::BuildPropertyManager();
     OstrakRoomWalkLink link;
     EXPECT_STREQ(manager->GetPropertyValueAsText(&link, "Type"), "Simple");

@@ -13,6 +13,7 @@
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -124,6 +125,7 @@ TEST_F(OstrakStoryEventConfigTest, PickersWalkEveryPictureOnce)
 // configuration keeps what it had (nothing), so no walk meets a null event.
 TEST_F(OstrakStoryEventConfigTest, UnknownEventClassFailsTheLoad)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     Event(Group("ShelterAttacked"), "default");
     const uint32_t size = gOstrakStoryEventConfig.SolidSerialize(nullptr, 0);
     std::string bytes(size, '\0');

@@ -13,6 +13,7 @@ extern "C" {
 #include "Engine/Framework/LuaWrapper.h"
 #include "Ostrak/Entities/OstrakComponentBase.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -208,6 +209,9 @@ TEST(OstrakComponentHostTest, FloatAndRecordAnswerSlotsStartAtTheirStartValues)
 
 TEST(OstrakComponentHostTest, IdsOutOfRangeAreReportedAndTouchNothing)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{
+        "eventId < OSTRAK_EVENT_MAX",
+        "index < Components.Size() && index >= 0"};
     std::vector<std::string> log;
     OstrakComponentHost host, child;
     host.AddChildHost(&child);

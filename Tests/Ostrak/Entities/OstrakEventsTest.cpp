@@ -6,6 +6,7 @@
 #include "Ostrak/Entities/OstrakComponentBase.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 TEST(OstrakEventsTest, EveryTableNameRoundTripsToItsId)
 {
@@ -48,6 +49,7 @@ TEST(OstrakEventsTest, EveryTableNameRoundTripsToItsId)
 
 TEST(OstrakEventsTest, TheNameOfTheCountIsNoDeliverableEvent)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"eventId < OSTRAK_EVENT_MAX"};
     OstrakComponentHost host;
     const int32_t id = OstrakEventIdFromName(NameString("OSTRAK_EVENT_MAX"));
     std::string err = TestSupport::Stderr([&] { EXPECT_EQ(host.SendEvent(static_cast<uint32_t>(id), nullptr, true), 0); });

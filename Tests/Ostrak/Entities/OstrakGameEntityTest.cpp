@@ -37,6 +37,7 @@ extern "C" {
 #include "Ostrak/Tasks/OstrakAIBlackboardRecords.h"
 #include "Tests/Engine/Behaviour/BehaviourTestSupport.h"
 #include "Tests/Support/TestFiles.h"
+#include "Support/ExpectedAssertions.h"
 
 // ---------------------------------------------------------------------------
 // Component configurations of the tests: one with a property of its own
@@ -250,6 +251,7 @@ TEST_F(OstrakGameEntityTest, TheTemplateIsType769BelowTheCompoundAndMakesGameEnt
 
 TEST_F(OstrakGameEntityTest, ABinaryTemplateFromAnIndependentWriterLoads)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     const std::string dir = TestSupport::MakeTempDir("game_entity_template");
     const std::string path = dir + "/Soldier.BinaryTemplate";
     const std::string signature =

@@ -34,6 +34,7 @@
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
 #include "Support/OstrakLocationTestSupport.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 #include "Tests/Engine/Framework/CameraTestSupport.h"
 #include "Tests/Ostrak/Shelter/OstrakShelterTestSupport.h"
 
@@ -190,10 +191,28 @@ protected:
         gOstrakScene->AddDweller(dweller);
         return dweller;
     }
-    // The morning after `day`; its state.
+    // The morning after `day`; its state. The morning after day 1 or later
+    // follows a played day, which left its climate samples (one an hour from
+    // the day's begin to its end); the night adds the rest of the 24 the
+    // morning rolls on, sampling the climate the shelter's home keeps.
     OstrakFlowStateDayBegin* Morning(uint32_t day)
     {
+        if (!gOstrakScene->GetHomeEntity())
+        {
+            OstrakItemEntity* home = MakeItem("Home", -50.0f);
+            home->FindParameterIndex(NameString("OutsideTemperature"), true);
+            home->FindParameterIndex(NameString("Heat"), true);
+        }
         gOstrakGlobalState.CurrentDay = day;
+        const OstrakMainParams& p = gOstrakMainParams;
+        const int daySamples = 24 - (p.NightEndHour - p.DayEndHour + 24 + 1);
+        gOstrakGlobalState.IllnessProbabilityTable.Reset();
+        gOstrakGlobalState.FreezeProbabilityTable.Reset();
+        for (int i = 0; day > 0 && i < daySamples; ++i)
+        {
+            gOstrakGlobalState.IllnessProbabilityTable.Add(0.0f);
+            gOstrakGlobalState.FreezeProbabilityTable.Add(0.0f);
+        }
         Log = TestSupport::Stderr([this] { Flow.SwitchTo(OstrakGameFlow::STATE_DAY_BEGIN); });
         return dynamic_cast<OstrakFlowStateDayBegin*>(Flow.GetCurrentState());
     }
@@ -284,6 +303,7 @@ TEST_F(DayBeginStepsTest, TheFirstMatchingMemoryHoleEndsThisMorningAndLogsItsEve
 
 TEST_F(DayBeginStepsTest, DayEventsNeedTheirDayAndComeOnce)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"eventsOnDayBegin[i].EventGroupId"};
     Dweller("Brisel", 1.0f);
     struct
     {
@@ -314,6 +334,7 @@ TEST_F(DayBeginStepsTest, DayEventsNeedTheirDayAndComeOnce)
 
 TEST_F(DayBeginStepsTest, TheFirstDayHoldsTheCameraOnTheIntroUntilStepSix)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"initialParameters[i].EventGroupID"};
     gOstrakGlobalState.KV1_BriselCure = 1;
     OstrakTimelineInitialParametersDef initial;
     initial.EventID = NameString("Start");

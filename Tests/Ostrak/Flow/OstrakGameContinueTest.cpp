@@ -19,6 +19,7 @@
 #include "Engine/Framework/GamerProfile.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Data/OstrakScenariosConfig.h"
+#include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Flow/OstrakDateTime.h"
 #include "Ostrak/Flow/OstrakFlowStateAskForScavenge.h"
 #include "Ostrak/Flow/OstrakFlowStateShelterDay.h"
@@ -126,9 +127,27 @@ protected:
         ASSERT_TRUE(ran);
     }
     // The shelter's scene exists: the game state starts the flow for it,
-    // and the night state hands over to the morning.
+    // and the night state hands over to the morning. As in the sample's
+    // shelter, the scene has a home keeping its climate, and each dweller
+    // has its record in the diary (a dweller's personality adds it when it
+    // joins; the fixture's dwellers have none).
     void EnterShelter()
     {
+        if (!gOstrakScene->GetHomeEntity())
+        {
+            OstrakItemEntity* home = MakeItem("Home", 0.0f);
+            home->FindParameterIndex(NameString("OutsideTemperature"), true);
+            home->FindParameterIndex(NameString("Heat"), true);
+        }
+        for (int i = 0; i < gOstrakScene->GetDwellerCount(); ++i)
+            if (const OstrakGameEntity* dweller = gOstrakScene->GetDweller(i))
+                if (!gOstrakDiary.FindCharacterByGuid(dweller->GetGUID()))
+                {
+                    OstrakPersonalInfo record;
+                    record.Name = NameString(dweller->GetNameText());
+                    record.CharacterGUID = dweller->GetGUID();
+                    gOstrakDiary.AddCharacter(record);
+                }
         bool (*hasHome)() = OstrakGameFlow::SceneHasHome;
         OstrakGameFlow::SceneHasHome = [] { return true; };
         TestSupport::Stderr([&] {
@@ -148,13 +167,21 @@ protected:
         }
         ASSERT_EQ(Flow.GetCurrentIndex(), int(OstrakGameFlow::STATE_SHELTER_DAY));
     }
-    // The shelter day runs on gameplay time until the evening.
+    // The shelter day runs on gameplay time until the evening, a frame at a
+    // time, and the scene keeps its climate each frame as the game's frames
+    // do: the next morning rolls illness on the day's hourly samples.
     void PlayDay()
     {
         auto* day = dynamic_cast<OstrakFlowStateShelterDay*>(Flow.GetCurrentState());
         ASSERT_NE(day, nullptr);
-        for (int i = 0; i < 200 && Flow.GetCurrentIndex() == OstrakGameFlow::STATE_SHELTER_DAY; ++i)
-            TestSupport::Stderr([&] { day->Advance(1.0f, 1.0f); });
+        const float frame = 1.0f / 35.0f;
+        TestSupport::Stderr([&] {
+            for (int i = 0; i < 200 * 35 && Flow.GetCurrentIndex() == OstrakGameFlow::STATE_SHELTER_DAY; ++i)
+            {
+                gOstrakScene->TickHeat(frame);
+                day->Advance(frame, frame);
+            }
+        });
         ASSERT_EQ(Flow.GetCurrentIndex(), int(OstrakGameFlow::STATE_ASK_FOR_SCAVENGE));
     }
     std::string SaveFile(const char* suffix) const { return RecordFile(QVOstrakGamerProfile::SAVED_GAMES_FILE_NAME, suffix); }

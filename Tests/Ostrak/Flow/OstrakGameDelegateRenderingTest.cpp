@@ -15,6 +15,7 @@
 #include "Engine/Scene/EntityGathering.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Shelter/OstrakFieldOfVision.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -133,6 +134,7 @@ TEST_F(OstrakGameDelegateRenderingTest, TheSceneClearsWithAlphaZeroUnderTheOverl
 
 TEST_F(OstrakGameDelegateRenderingTest, TheMaskPassSetsTheColourMultiplierAsideAndBack)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     const Vector saved = gBrenilRenderer.GetGlobalColorMultiplier();
     gBrenilRenderer.SetGlobalColorMultiplier(Vector(0.5f, 0.25f, 2.0f, 1.0f));
     std::vector<uint8_t> color(16);

@@ -23,6 +23,7 @@
 #include "Ostrak/Psyche/OstrakSpeakableCommentsConfig.h"
 #include "Ostrak/Shelter/OstrakScene.h"
 #include "Support/TestHelpers.h"
+#include "Support/ExpectedAssertions.h"
 
 namespace
 {
@@ -520,6 +521,7 @@ TEST_F(OstrakItemEquipmentTest, FuelIsRefilledFromTheSharedStockAndSpentInGameHo
 
 TEST_F(OstrakItemEquipmentTest, CommentsAreDrawnFromTheItemsPackage)
 {
+    const TestSupport::ExpectedAssertions assertionsExpected{"entry.GeneralComments.Size() > 0"};
     OtherTemplate.SetName("Items/Radio");
     OstrakItemEntity* radio = Make(false, &OtherTemplate);
     OstrakItemEntity* speaker = Make(true);

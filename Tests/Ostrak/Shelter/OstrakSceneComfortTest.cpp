@@ -65,10 +65,12 @@ protected:
             gOstrakAchievementTracker.Clear();
         OstrakItemEntity::GetRefreshList().Reset();
     }
-    // Templates outside a directory: the definitions name them bare.
+    // Templates outside a directory: the definitions name them bare. A
+    // template is named once, at its first entity.
     OstrakItemEntity* Place(OstrakItemEntityTemplate& t, const char* name)
     {
-        t.SetName(name);
+        if (!t.GetName())
+            t.SetName(name);
         return static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&t, nullptr, Matrix::ONE, 0));
     }
     static const OstrakComfortClassState* State(const char* name)

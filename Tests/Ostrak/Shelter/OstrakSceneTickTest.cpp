@@ -309,11 +309,14 @@ protected:
             set.Add(s);
         }
     }
-    static void FillTables(float illness, float freeze)
+    // The tables as a whole day leaves them (24 hourly samples), or as the
+    // day before a night leaves them: one sample an hour from the day's
+    // begin to its end, 8:00 to 20:00 here, to which the night adds the rest.
+    static void FillTables(float illness, float freeze, int samples = 24)
     {
         gOstrakGlobalState.IllnessProbabilityTable.Reset();
         gOstrakGlobalState.FreezeProbabilityTable.Reset();
-        for (int i = 0; i < 24; ++i)
+        for (int i = 0; i < samples; ++i)
         {
             gOstrakGlobalState.IllnessProbabilityTable.Add(illness);
             gOstrakGlobalState.FreezeProbabilityTable.Add(freeze);
@@ -585,7 +588,7 @@ TEST_F(OstrakSceneTickTest, ALaterDayRunsTheNightTheSleepAndTheRoll)
     Home(0.0f, 0.0f);
     Dweller("A");
     Dweller("B");
-    FillTables(0.0f, 0.0f);
+    FillTables(0.0f, 0.0f, 13);
     gRandomSeed.Words[0] = 7;
     gOstrakGlobalState.CurrentDay = 2;
     gOstrakWinterConfig.DebugWinter = true;
@@ -602,7 +605,7 @@ TEST_F(OstrakSceneTickTest, ALaterDayRunsTheNightTheSleepAndTheRoll)
             seen.push_back(e);
     EXPECT_EQ(expected, seen);
     EXPECT_EQ(gOstrakScene->GetHeatHourTimer(), 99999.0f);
-    // The 11 night samples were consumed by the roll.
+    // The day's 13 and the night's 11 samples were consumed by the roll.
     EXPECT_TRUE(gOstrakGlobalState.IllnessProbabilityTable.IsEmpty());
     ASSERT_GE(gOstrakScene->GetSetupLayerGroupNames().Size(), 1);
     EXPECT_EQ(gOstrakScene->GetSetupLayerGroupNames()[0], NameString("Winter"));

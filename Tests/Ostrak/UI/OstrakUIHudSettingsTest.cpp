@@ -14,6 +14,7 @@
 #include "Core/CoreInit.h"
 #include "Core/HDRColor.h"
 #include "Core/RTTIPropertyKinds.h"
+#include "Core/Timer.h"
 #include "Engine/Framework/BrenilEngine.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
@@ -50,6 +51,9 @@ public:
           LanguageMask(gProjectConfig.LanguageMask),
           LightingModeSet(SceneLightingModeSet)
     {
+        // The core's start starts the clock, which a device's process does
+        // once: an earlier start's clock in this process is cleared first.
+        Timer::StartTime.QuadPart = 0;
     }
     ~EngineStartRestored()
     {

@@ -23,7 +23,7 @@ inline std::string CompileTemplates(const std::string& root)
 {
 #ifdef BRENIL_DATA_COMPILER
     int status = -1;
-    const std::string log = TestSupport::RunCommand("ASAN_OPTIONS=detect_leaks=0 '" + std::string(BRENIL_DATA_COMPILER) + "' '" + root +
+    const std::string log = TestSupport::RunCommand("'" + std::string(BRENIL_DATA_COMPILER) + "' '" + root +
                                                         "/src' '" + root + "/out' 2>&1",
                                                     &status);
     EXPECT_EQ(status, 0) << log;
