@@ -411,7 +411,7 @@ def check_wound_details(lines, start, wounded, shot, problems):
     for n in page[1:5]:
         if not os.path.exists(shot(n)):
             continue
-        read = words(read_text(shot(n), shot(n) + ".rows.png", crop=STATE_ROWS, psm="6"))
+        read = words(read_text(shot(n), shot(n) + ".rows.png", crop=STATE_ROWS, psm="6", passes=4))
         if text in read:
             print("the wound's row reads \"%s\" in frame %d" % (text, n))
             return

@@ -21,8 +21,11 @@ def read_text(shot, big, texts=(), crop=None, psm="11", passes=3):
     # pixels (each colour channel in turn); a text counts when any reading
     # holds it.
     ocr = ""
+    # A fourth reading, for the smallest text: each pixel made a block of
+    # four by four, whose hard edges keep a nine-pixel face's letters apart
+    # where smoothing runs an "o" into a "u".
     variants = [["-resize", "300%"]] + [["-channel", c, "-separate", "+channel", "-threshold", "60%", "-negate",
-                                          "-resize", "200%"] for c in ("G", "R")]
+                                          "-resize", "200%"] for c in ("G", "R")] + [["-scale", "400%"]]
     # One thread: Tesseract's own threads crawl on a machine whose cores are
     # all busy.
     env = dict(os.environ, OMP_THREAD_LIMIT="1")
