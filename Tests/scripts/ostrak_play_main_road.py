@@ -737,17 +737,25 @@ def panels_hold_their_slots(play_log, frames, numbers):
 
 # The events log's dwellers' rows: the column through their portraits'
 # middle (x of the 1280 x 720 layout), the rows within which the list lies,
-# and a portrait's height.
+# and a portrait's height. The list's lower edge (design rows) and the fade
+# above it, in which a row that runs on under the edge darkens, telling the
+# player that the list scrolls on.
 PORTRAIT_COLUMN = 191
 LOG_LIST_ROWS = (80, 640)
 PORTRAIT_HEIGHT = 68
+LOG_LIST_FOOT = 610
+LOG_LIST_FADE = 24
 
 
 def day_log_rows_whole(log, shots):
-    """The second morning's events log shows every dweller's row whole in
-    its list: down the column through their portraits' middle, as many
-    runs of a whole portrait's height (lit pixels, R + G + B above 60) as
-    the log wrote dwellers' lines."""
+    """The second morning's events log shows its dwellers' rows whole in its
+    list, down the column through their portraits' middle: as many runs of
+    a whole portrait's height (lit pixels, R + G + B above 60) as the log
+    wrote dwellers' lines; or, where the list holds more than it shows, the
+    rows whole down to one cut by the list's lower edge that fades out
+    there (its lit run ends inside the fade, the portrait's last rows under
+    the fade's darkest band at most a quarter as bright as its brightest)
+    with the rest below it."""
     path = day_log_frame(log, shots)
     closed = next((i for i, l in enumerate(log) if l == "[EVENTS LOG] closed"), None)
     if not path or closed is None:
@@ -758,19 +766,29 @@ def day_log_rows_whole(log, shots):
     height, width, _ = pixels.shape
     sy = height / 720.0
     top, bottom = (int(v * sy) for v in LOG_LIST_ROWS)
-    lit = pixels[top:bottom, int(PORTRAIT_COLUMN * width / 1280.0)].sum(axis=1) > 60
-    runs, length = [], 0
-    for on in list(lit) + [False]:
+    column = pixels[top:bottom, int(PORTRAIT_COLUMN * width / 1280.0)].sum(axis=1)
+    lit = column > 60
+    runs, length = [], 0  # (first row, length)
+    for y, on in enumerate(list(lit) + [False]):
         if on:
             length += 1
         elif length:
-            runs.append(length)
+            runs.append((y - length, length))
             length = 0
-    whole = sum(1 for r in runs if abs(r - PORTRAIT_HEIGHT * sy) <= 4 * sy + 1)
-    if rows == 0 or whole != rows:
-        return ["the events log (%s) shows %d whole portraits of the %d dwellers' rows it wrote (runs %s)" %
-                (os.path.basename(path), whole, rows, runs)]
-    return []
+    is_whole = [abs(r - PORTRAIT_HEIGHT * sy) <= 4 * sy + 1 for _, r in runs]
+    whole = sum(is_whole)
+    if rows and whole == rows:
+        return []
+    if rows and 0 < whole < rows and is_whole[-1] is False and sum(is_whole[:-1]) == whole:
+        first, length = runs[-1]
+        end = top + first + length
+        foot, fade = int(LOG_LIST_FOOT * sy), int(LOG_LIST_FADE * sy)
+        darkest = column[foot - top - max(1, fade // 4):foot - top]
+        brightest = column[first:first + length].max()
+        if foot - fade <= end <= foot and len(darkest) and darkest.max() * 4 <= brightest:
+            return []
+    return ["the events log (%s) shows %d whole portraits of the %d dwellers' rows it wrote, and no row fading "
+            "out at the list's lower edge below them (runs %s)" % (os.path.basename(path), whole, rows, runs)]
 
 
 # What a new player saw wrong on the road: the trader's goods called
