@@ -34,10 +34,13 @@ void EAGLView::initGamePhase1(const char* osVersion)
 {
     if (!GamePtr)
         return;
-    GamePtr->InitPhase1(BackingWidth, BackingHeight, osVersion);
-    // Nothing is drawn until the second phase lets the start scene go on.
-    gBrenilRenderer.SetRenderingEnabled(false);
+    // Nothing is drawn until the second phase lets the start scene go on:
+    // rendering goes off once the game thread has its start message. The
+    // line goes out before the thread starts, so that the thread's own
+    // start-up lines follow it in the log whichever the machine runs first.
     GameConsole::Print(1, 2, "Start phase 1: rendering disabled");
+    GamePtr->InitPhase1(BackingWidth, BackingHeight, osVersion);
+    gBrenilRenderer.SetRenderingEnabled(false);
     if (UbiquitousKeyValueStore::IsClassPresent())
         if (UbiquitousKeyValueStore* store = UbiquitousKeyValueStore::DefaultStore())
         {
