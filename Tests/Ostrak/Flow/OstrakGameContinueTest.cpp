@@ -37,6 +37,7 @@
 #include "Engine/Scene/ResourcePreloadList.h"
 #include "Engine/Scene/TemplateManager.h"
 #include "Engine/UI/UITextBase.h"
+#include "Ostrak/Shelter/OstrakScene.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
 #include "Support/OstrakLocationTestSupport.h"
@@ -130,9 +131,13 @@ protected:
     // and the night state hands over to the morning. As in the sample's
     // shelter, the scene has a home keeping its climate, and each dweller
     // has its record in the diary (a dweller's personality adds it when it
-    // joins; the fixture's dwellers have none).
+    // joins; the fixture's dwellers have none). A new session's scene comes
+    // with its level, as the delegate creates it once the level is loaded
+    // (the session before took its scene along when its states closed).
     void EnterShelter()
     {
+        if (!gOstrakScene)
+            TestSupport::Stderr([] { OstrakScene::Create(NameString(), NameString()); });
         if (!gOstrakScene->GetHomeEntity())
         {
             OstrakItemEntity* home = MakeItem("Home", 0.0f);

@@ -26,6 +26,7 @@
 #include "Ostrak/UI/OstrakInputController.h"
 #include "Ostrak/UI/OstrakPanelScreen.h"
 #include "Ostrak/Visits/OstrakDiary.h"
+#include "Support/ExpectedAssertions.h"
 #include "Support/TestHelpers.h"
 
 namespace
@@ -235,8 +236,11 @@ TEST_F(OstrakGameDelegateUITest, CutsceneModeHoldsTheGamepadTheFlowAndTheHudUnti
     for (const Case& c : cases)
     {
         Config.InputMode = c.InputMode;
-        // No entity has the name: the camera stays where it is.
-        TestSupport::Stderr([&] { d.EnterCutsceneMode("NoSuchEntity"); });
+        // No entity has the name: asserted, and the camera stays where it is.
+        {
+            const TestSupport::ExpectedAssertions assertionsExpected{"entity"};
+            TestSupport::Stderr([&] { d.EnterCutsceneMode("NoSuchEntity"); });
+        }
         EXPECT_EQ(GamepadInputBlocked, c.Blocked) << c.InputMode;
         EXPECT_TRUE(d.IsInCutsceneMode());
         EXPECT_TRUE(gOstrakGlobalState.CutsceneMode);

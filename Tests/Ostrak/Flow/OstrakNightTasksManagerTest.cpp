@@ -13,6 +13,7 @@
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakNightTasksManager.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Support/ExpectedAssertions.h"
 #include "Support/OstrakLocationTestSupport.h"
 #include "Support/TestHelpers.h"
 
@@ -154,8 +155,12 @@ TEST_F(NightTasksTest, TheChoiceIsRememberedAndEveryTaskSetsItsComfortState)
     for (int32_t task = 0; task <= 6; ++task)
         m.SetDwellerPriority(0, task);
     EXPECT_EQ(Probes[0]->Comfort, (std::vector<int32_t>{0, 1, 0, 0, 2, 0}));
-    const std::string log = TestSupport::Stderr([&] { m.SetDwellerPriority(2, 0); });
-    EXPECT_NE(log.find("Assertion failed"), std::string::npos) << log;
+    {
+        // A dweller past the listing: asserted, and nobody is touched.
+        const TestSupport::ExpectedAssertions assertionsExpected{"index >= 0 && index < DwellersPriorities.Size()"};
+        const std::string log = TestSupport::Stderr([&] { m.SetDwellerPriority(2, 0); });
+        EXPECT_NE(log.find("Assertion failed"), std::string::npos) << log;
+    }
     EXPECT_TRUE(Probes[1]->Comfort.empty());
 }
 

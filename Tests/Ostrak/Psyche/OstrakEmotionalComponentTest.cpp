@@ -7,6 +7,7 @@
 #include "Core/DynArray.h"
 #include "OstrakPsycheTestSupport.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
+#include "Support/ExpectedAssertions.h"
 #include "Support/TestFiles.h"
 
 namespace
@@ -146,6 +147,7 @@ TEST_F(OstrakEmotionalComponentTest, DayBeginTakesTheWindowAndTheFlags)
 
     // Nothing is collected before the war's first day.
     SetClock(0, 10);
+    const TestSupport::ExpectedAssertions assertionsExpected{"dayOfWar > 0"};
     testing::internal::CaptureStderr();
     ann->GetHost().SendEvent(OSTRAK_EVENT_DAYBEGIN, nullptr, true);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("dayOfWar > 0"), std::string::npos);

@@ -9,6 +9,7 @@
 #include "Ostrak/Psyche/OstrakEmotionalInfluenceConfig.h"
 #include "Ostrak/Psyche/OstrakSpeechesConfig.h"
 #include "Ostrak/Psyche/OstrakStimulantsConfig.h"
+#include "Support/ExpectedAssertions.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 
@@ -178,7 +179,12 @@ TEST_F(OstrakPsycheConfigFilesTest, AnUnknownEventDataClassFailsTheLoadAndKeepsT
     const std::string before = Written(emotion);
     Mount("unknown");
     int result = -1;
-    const std::string log = TestSupport::Stderr([&] { result = emotion.Load(); });
+    std::string log;
+    {
+        // The class factory asserts on the class it does not know.
+        const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+        log = TestSupport::Stderr([&] { result = emotion.Load(); });
+    }
     EXPECT_EQ(result, 0);
     EXPECT_NE(log.find("Class factory cannot create an object of class OstrakEmotionalEventNoSuchData. Some objects "
                        "cannot be deserialized properly."),

@@ -197,6 +197,10 @@ protected:
         gOstrakWinterConfig.WinterEffectsStartsAt = -5;
         gOstrakWinterConfig.DebugWinter = false;
         gOstrakGlobalState.Clear();
+        // The climate samples outlive a clear of the state (the first day
+        // empties them); an earlier test's are gone before these begin.
+        gOstrakGlobalState.IllnessProbabilityTable.Reset();
+        gOstrakGlobalState.FreezeProbabilityTable.Reset();
         gOstrakDiary.Clear();
         gStep = 0.1f;
         OstrakScene::StepTime = &TestStep;

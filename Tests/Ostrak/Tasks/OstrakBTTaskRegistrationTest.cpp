@@ -17,6 +17,7 @@
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Behaviour/BehaviourTreeEntity.h"
 #include "Ostrak/Tasks/OstrakBTTasks.h"
+#include "Support/ExpectedAssertions.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 
@@ -775,7 +776,12 @@ TEST(OstrakBTTaskRegistration, ContextDataIsCheckedAgainstTheNodesBlock)
     std::string printed = TestSupport::Stderr([&] { EXPECT_EQ(node.GetContextData(&context, 0), &context.Data[48]); });
     EXPECT_EQ(printed, "");
 
-    printed = TestSupport::Stderr([&] { EXPECT_EQ(node.GetContextData(&context, 16), nullptr); });
+    {
+        // Past the block's end: asserted, and no data.
+        const TestSupport::ExpectedAssertions assertionsExpected{
+            "ContextDataIndex<0 || context->Data.Size()>=ContextDataIndex+(int)DpGetDataSize()+(int)offset"};
+        printed = TestSupport::Stderr([&] { EXPECT_EQ(node.GetContextData(&context, 16), nullptr); });
+    }
     EXPECT_NE(printed.find("ContextDataIndex<0 || context->Data.Size()>=ContextDataIndex+(int)DpGetDataSize()+(int)"
                            "offset"),
               std::string::npos)

@@ -14,6 +14,9 @@ inline void OpenEntityWorld()
 {
     testing::internal::CaptureStderr();
     gLua.Init();
+    // A world the sample managers started goes first: the manager is
+    // initialised once between clears.
+    gEntityManager.Clear();
     gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
     LuaBindings::OpenGame(gLua.GetState());
     gLua.RegisterClass("OstrakGameEntity", "CompoundEntity");

@@ -128,10 +128,9 @@ TEST(OstrakUIHudSettingsTest, TheTemperatureScaleButtonSavesTheChoice)
             }
         }
     }
-    UIElement* root = hud->GetRoot();
+    // Without a HUD screen the root never reached a parent: it goes with
+    // the layout.
     delete hud;
-    if (root)
-        root->Release();
     UIElement::ReleasePendingDeletion();
     gBrenilEngine.Close();
     testing::internal::GetCapturedStderr();

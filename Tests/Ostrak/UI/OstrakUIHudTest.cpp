@@ -33,6 +33,7 @@
 #include "Ostrak/UI/OstrakUICharacterSelectSmall.h"
 #include "Ostrak/UI/OstrakUIHudLarge.h"
 #include "Ostrak/UI/OstrakUIHudSmall.h"
+#include "Support/ExpectedAssertions.h"
 #include "Support/TestFiles.h"
 #include "Tests/Engine/Sound/SoundTestSupport.h"
 #include "Tests/Ostrak/UI/EntityWorldSupport.h"
@@ -175,11 +176,10 @@ protected:
     {
         if (!Layout)
             return;
-        UIElement* root = Layout->GetRoot();
+        // The layouts here have no HUD screen: their roots never reach a
+        // parent, and each goes with its layout.
         delete Layout;
         Layout = nullptr;
-        if (root)
-            root->Release();
         UIElement::ReleasePendingDeletion();
     }
     OstrakItemEntity* Make(const char* name, WeaponProbe** probe = nullptr)
@@ -414,10 +414,14 @@ TEST_F(OstrakUIHudTest, SmallWeaponMenuBuildsARowOfButtonsAroundTheCurrentWeapon
     probe->Heard.clear();
     UIEvent stray;
     stray.UserValue = 3;
-    testing::internal::CaptureStderr();
-    OstrakHudLayoutCommon::OnWeaponButton(hud, stray);
-    GameConsole::Flush();
-    const std::string log = testing::internal::GetCapturedStderr();
+    std::string log;
+    {
+        const TestSupport::ExpectedAssertions assertionsExpected{"(int)eventInfo->UserData < WeaponNames.Size()"};
+        testing::internal::CaptureStderr();
+        OstrakHudLayoutCommon::OnWeaponButton(hud, stray);
+        GameConsole::Flush();
+        log = testing::internal::GetCapturedStderr();
+    }
     EXPECT_NE(log.find("(int)eventInfo->UserData < WeaponNames.Size()"), std::string::npos) << log;
     EXPECT_TRUE(probe->Heard.empty());
 
@@ -571,6 +575,7 @@ TEST_F(OstrakUIHudTest, ARecipeWithoutRootIsAnAssertionAndLaterOperationsSkipThe
     Templates.Unmount();
     testing::internal::CaptureStderr();
     {
+        const TestSupport::ExpectedAssertions assertionsExpected{"Root"};
         OstrakUIHudSmall small(nullptr);
         OstrakUIHudLarge large(nullptr);
         OstrakHudLayoutCommon* layouts[] = {&small, &large};

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Core/Memory.h"
 #include "Core/SafePointer.h"
 #include "Ostrak/Flow/OstrakSavedGameData.h"
+#include "Support/ExpectedAssertions.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 #include "OstrakVisitsTestSupport.h"
@@ -191,15 +194,20 @@ TEST_F(OstrakVisitsSavedStateTest, HostileBuffersFailCleanlyAndKeepTheState)
         const char* Name;
         std::string Bytes;
         const char* Message;
+        // The class factory asserts on a class it does not know.
+        bool UnknownClass;
     } cases[] = {
-        {"short", bytes.substr(0, bytes.size() - 3), "does not read"},
-        {"a byte over", bytes + '\0', "does not read"},
-        {"a lying count", lyingCount, "does not read"},
-        {"an unknown class", unknownClass, "Class factory cannot create an object of class ZzzzzzGiveItemsVisitEntry"},
+        {"short", bytes.substr(0, bytes.size() - 3), "does not read", false},
+        {"a byte over", bytes + '\0', "does not read", false},
+        {"a lying count", lyingCount, "does not read", false},
+        {"an unknown class", unknownClass, "Class factory cannot create an object of class ZzzzzzGiveItemsVisitEntry", true},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.Name);
+        std::optional<TestSupport::ExpectedAssertions> assertionsExpected;
+        if (c.UnknownClass)
+            assertionsExpected.emplace(std::initializer_list<const char*>{"false"});
         OstrakVisitsSystem target;
         target.ActiveVisits.Add(MakeEntry("Kept", OSTRAK_VISIT_QUEST));
         target.LastHelperDay = 3;

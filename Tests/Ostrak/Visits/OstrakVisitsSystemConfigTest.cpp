@@ -7,6 +7,7 @@
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Visits/OstrakVisitsSystemConfig.h"
 #include "Ostrak/Visits/OstrakVisitsSystemEntries.h"
+#include "Support/ExpectedAssertions.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 
@@ -191,8 +192,12 @@ TEST_F(OstrakVisitsSystemConfigTest, AnUnknownEntryClassFailsTheLoadAndLeavesThe
 {
     OstrakVisitsSystemConfig config;
     int loaded = -1;
-    const std::string err =
-        TestSupport::Stderr([&] { loaded = OstrakLoadSolidFile(config, "OstrakVisitsUnknown", "common"); });
+    std::string err;
+    {
+        // The class factory asserts on the class it does not know.
+        const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+        err = TestSupport::Stderr([&] { loaded = OstrakLoadSolidFile(config, "OstrakVisitsUnknown", "common"); });
+    }
     EXPECT_EQ(loaded, 0);
     EXPECT_NE(err.find("Class factory cannot create an object of class OstrakNoSuchVisitEntry. Some objects cannot "
                        "be deserialized properly."),
