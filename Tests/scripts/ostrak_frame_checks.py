@@ -488,7 +488,10 @@ def day_card_centred(log, path):
         rest[by0:by1, bx0:bx1] = 0
         _, ty0, _, ty1 = _box(pixels, (0, DAY_TEXT_ROWS[0], 0, DAY_TEXT_ROWS[1] - DAY_TEXT_ROWS[0]))
         letters = numpy.nonzero((pixels[ty0:ty1, cx0:cx1, 0] > 150).any(axis=0))[0]
-        if rest.max() > 40 or pixels[by0:by1, bx0:bx1].mean() < 5 or not len(letters):
+        # A dim scene seen through a fade (its top floor's item buttons where
+        # the banner would be) is no banner: a banner has lit pixels.
+        banner = pixels[by0:by1, bx0:bx1]
+        if rest.max() > 40 or banner.mean() < 5 or banner.max() <= 20 or not len(letters):
             continue
         seen += 1
         width = pixels.shape[1]
@@ -524,7 +527,8 @@ def health_bars(pixels):
     does not pass; a run holds one red (within 28 inside its two end
     pixels), is at least 1/128 of the frame's width long, and a selected
     figure's green outline across it does not cut it; the rows just over
-    and under it are its frame's, darker than the fill and not red. The
+    and under it are its frame's, under 0.85 of the fill's red (a glow's
+    faint core fades more gently) and not red. The
     fill keeps its look as the scene's light dims the HUD. A bar's middle
     lies half the
     recipe's 60 units (of the HUD's 1280) right of its left end, whatever
@@ -558,7 +562,7 @@ def health_bars(pixels):
         # The bar's dark frame, not a glow's shading, just over and under it.
         edges = [pixels[y, k["left"]:k["right"] + 1] for y in (k["top"] - 1, k["bottom"] + 1) if 0 <= y < height]
         fill = int(numpy.median(r[k["top"], k["left"]:k["right"] + 1]))
-        return len(edges) == 2 and all(numpy.median(e.max(axis=1)) < fill and numpy.median(e[:, 0] - e[:, 1]) < 20
+        return len(edges) == 2 and all(numpy.median(e.max(axis=1)) < 0.85 * fill and numpy.median(e[:, 0] - e[:, 1]) < 20
                                        for e in edges)
 
     rows = lambda k: k["bottom"] - k["top"] + 1  # noqa: E731

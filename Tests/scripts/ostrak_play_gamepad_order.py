@@ -35,6 +35,7 @@ from ostrak_log_checks import log_faults  # noqa: E402
 from ostrak_play_files_checked import promise_problems  # noqa: E402
 from ostrak_play_run import play, stop_context  # noqa: E402
 import png_reader  # noqa: E402
+from ostrak_frame_checks import colour_frame, common_colour, figure_under, health_bars  # noqa: E402
 
 FRAME = re.compile(r"^Ostrak: frame (\d+) written$")
 STICK = re.compile(r"^Gamepad: (\S+) goes to \(")
@@ -96,13 +97,66 @@ def pad_frames(path):
     return found
 
 
+def standing_frames(lines, locked, blocked):
+    """The frames written from a second after she stood still after the
+    stick's walk to the A button."""
+    written = [(i, int(m.group(1))) for i, m in ((i, FRAME.search(l)) for i, l in enumerate(lines)) if m]
+    numbers = [n for i, n in written if locked < i < blocked]
+    return [n for n in numbers if n >= numbers[0] + 35] if numbers else []
+
+
+def beige(pixels):
+    """The item buttons' beige (216, 204, 153) as the scene's light dims it:
+    green 0.82 to 0.98 of red, blue 0.38 to 0.75 of it, red at least 100."""
+    r, g, b = (pixels[:, :, k].astype(float) for k in range(3))
+    return (r >= 100) & (g >= 0.82 * r) & (g <= 0.98 * r) & (b >= 0.38 * r) & (b <= 0.75 * r)
+
+
+def covered_figures(path):
+    """What of the frame's dwellers an item button hides: none of its HP
+    bars found (a button drawn across it), or a bar under whose middle a
+    button's beige fills a fifth of the strip or no figure shows once the
+    beige is taken for background. Empty when every bar has its figure."""
+    picture = colour_frame(path)
+    bars = health_bars(picture)
+    if not bars:
+        return ["no HP bar"]
+    height, width, _ = picture.shape
+    scale = width / 1280.0
+    background = common_colour(picture)
+    cleared = picture.copy()
+    cleared[beige(picture)] = background
+    faults = []
+    for left, top, bottom in bars:
+        middle, half = int(left + 30 * scale), max(1, int(3 * scale))
+        strip = picture[bottom + 1 + max(1, int(2 * scale)):min(height, bottom + 1 + int(height / 20.0)),
+                        max(0, middle - half):middle + half + 1]
+        share = float(beige(strip).mean()) if strip.size else 1.0
+        shown = figure_under(cleared, (left, top, bottom), background)
+        if share > 0.2 or shown < 0.5:
+            faults.append("bar at (%d, %d): %.0f%% beige under it, figure in %.0f%% of its rows" % (
+                left, top, 100 * share, 100 * shown))
+    return faults
+
+
+def check_figures_clear(lines, frames, locked, blocked, problems):
+    """While she stands at the items, no item button covers a dweller."""
+    covered = {}
+    for n in standing_frames(lines, locked, blocked):
+        path = os.path.join(frames, "frame-%06d.png" % n)
+        faults = covered_figures(path) if os.path.exists(path) else ["missing"]
+        if faults:
+            covered[n] = faults
+    if covered:
+        problems.append("item buttons cover a dweller in frames %s: %s" % (
+            sorted(covered)[:12], covered[min(covered)]))
+
+
 def check_pad_highlight(lines, frames, locked, blocked, problems):
     """From a second after she stood still after the stick's walk to the A
     button, the highlighted button's frame shows in nearly every frame, one
     at a time, and the pad's left moves it along the buttons."""
-    written = [(i, int(m.group(1))) for i, m in ((i, FRAME.search(l)) for i, l in enumerate(lines)) if m]
-    numbers = [n for i, n in written if locked < i < blocked]
-    numbers = [n for n in numbers if n >= numbers[0] + 35] if numbers else []
+    numbers = standing_frames(lines, locked, blocked)
     boxes = {}
     for n in numbers:
         path = os.path.join(frames, "frame-%06d.png" % n)
@@ -152,6 +206,7 @@ def main():
             blocked = next((i for i, k, _ in switches if k == "input blocked" and i > locked), None)
             if blocked is not None:
                 check_pad_highlight(lines, frames, locked, blocked, problems)
+                check_figures_clear(lines, frames, locked, blocked, problems)
     # The ordered walk: blocked, arrived, let through; no stick order between.
     blocked = next((i for i, k, _ in switches if k == "input blocked"), None)
     through = next((i for i, k, _ in switches if k == "input let through" and blocked is not None and i > blocked),
