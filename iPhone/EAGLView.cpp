@@ -56,7 +56,6 @@ void EAGLView::initGamePhase2()
     if (!GamePtr)
         return;
     gBrenilRenderer.SetRenderingEnabled(true);
-    GameConsole::Print(1, 2, "Start phase 2: rendering enabled");
     GamePtr->InitPhase2();
 }
 

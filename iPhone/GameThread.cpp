@@ -626,6 +626,9 @@ void GameThread::OnMessage(uint32_t type)
         break;
     }
     case GAMETHREADMESSAGE_INIT_PHASE2:
+        // The main thread let rendering go on before it posted this: said
+        // here, after the first phase's lines, in every run's order.
+        GameConsole::Print(1, 2, "Start phase 2: rendering enabled");
         OnInitPhase2();
         SetIdleWait(0);
         break;

@@ -205,9 +205,14 @@ TEST_F(GameThreadTest, TouchesBeforePhaseTwoAreConsumedAndIgnored)
     Thread.PostRawMessage(GAMETHREADMESSAGE_TOUCH_BEGAN, touch, sizeof(touch));
     Thread.InitPhase2();
     Thread.PauseOrOverlayOn(false);
-    testing::internal::GetCapturedStderr();
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(gGame.Input->GetTaps().Size(), 0);
     EXPECT_EQ(CountEvents(INPUTEVENT_TOUCH_TAPBEGIN), 0);
+    // The second phase is told by the game thread, after the first phase's
+    // lines, whatever the posting thread did meanwhile.
+    const size_t first = log.find("SetInitialScreenSize"), second = log.find("Start phase 2: rendering enabled");
+    ASSERT_NE(second, std::string::npos) << log;
+    EXPECT_LT(first, second) << log;
 }
 
 TEST_F(GameThreadTest, TouchesReachGameInput)
