@@ -93,18 +93,10 @@ struct LaunchViewLinux::TheoraFile
                 return true;
             }
             char reason[96];
-            if (BytesWithoutPage > VideoLimits::MAX_BYTES_WITHOUT_PAGE)
-                std::snprintf(reason, sizeof(reason), "no Ogg page within %u bytes",
-                              VideoLimits::MAX_BYTES_WITHOUT_PAGE);
-            else if (BytesWithoutPicture > VideoLimits::MAX_BYTES_WITHOUT_PICTURE)
-                std::snprintf(reason, sizeof(reason), "no picture within %u bytes",
-                              VideoLimits::MAX_BYTES_WITHOUT_PICTURE);
-            else if (ReadChunk())
-                continue;
-            else
+            if (!VideoLimits::CheckBytesRead(BytesWithoutPage, BytesWithoutPicture, reason, sizeof(reason)))
+                return Refuse(reason);
+            if (!ReadChunk())
                 return false;
-            Refusal = reason;
-            return false;
         }
     }
 

@@ -141,13 +141,7 @@ bool VideoDecoderTheora::IsBeyondBounds()
 {
     // A looping file, or an endless one, would otherwise be read for ever
     // within one update.
-    if (BytesWithoutPage > VideoLimits::MAX_BYTES_WITHOUT_PAGE)
-        std::snprintf(Refusal, sizeof(Refusal), "no Ogg page within %u bytes", VideoLimits::MAX_BYTES_WITHOUT_PAGE);
-    else if (BytesWithoutPicture > VideoLimits::MAX_BYTES_WITHOUT_PICTURE)
-        std::snprintf(Refusal, sizeof(Refusal), "no picture within %u bytes", VideoLimits::MAX_BYTES_WITHOUT_PICTURE);
-    else
-        return false;
-    return true;
+    return !VideoLimits::CheckBytesRead(BytesWithoutPage, BytesWithoutPicture, Refusal, sizeof(Refusal));
 }
 
 void VideoDecoderTheora::QueuePage()

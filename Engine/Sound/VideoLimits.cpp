@@ -27,3 +27,14 @@ bool VideoLimits::Check(const Picture& p, char* reason, size_t size)
     }
     return true;
 }
+
+bool VideoLimits::CheckBytesRead(size_t withoutPage, size_t withoutPicture, char* reason, size_t size)
+{
+    if (withoutPage > MAX_BYTES_WITHOUT_PAGE)
+        std::snprintf(reason, size, "no Ogg page within %u bytes", MAX_BYTES_WITHOUT_PAGE);
+    else if (withoutPicture > MAX_BYTES_WITHOUT_PICTURE)
+        std::snprintf(reason, size, "no picture within %u bytes", MAX_BYTES_WITHOUT_PICTURE);
+    else
+        return true;
+    return false;
+}

@@ -32,4 +32,9 @@ struct Picture
 // True when the picture is within the bounds; otherwise false with why in
 // `reason` (one line, without its end).
 bool Check(const Picture& picture, char* reason, size_t size);
+
+// True while the bytes read since the last whole page and since the last
+// decoded picture are within the bounds; otherwise false with why in
+// `reason`.
+bool CheckBytesRead(size_t withoutPage, size_t withoutPicture, char* reason, size_t size);
 }  // namespace VideoLimits
