@@ -33,6 +33,7 @@ protected:
     {
         LuaPackageTest::SetUp();
         testing::internal::CaptureStderr();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         testing::internal::GetCapturedStderr();
         Template.SetName("props/Crate");

@@ -254,6 +254,7 @@ TEST_F(MeshEntityPackageTest, StartsAndMountsOnTheSampleSentry)
     MeshTemplate* sentry = MeshFixtures::LoadSampleMesh("Chars/Sentry", log);
     ASSERT_NE(sentry, nullptr) << log;
     testing::internal::CaptureStderr();
+    gEntityManager.Clear();
     gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
     sentry->LoadAnimationResources(true);
     auto* mesh = static_cast<MeshEntity*>(

@@ -436,6 +436,7 @@ TEST(LoopbackMatchTransportThreadTest, EntityRecordsTravelPackedAndLateJoinersGe
 {
     const TestSupport::ExpectedAssertions assertionsExpected{"false && \"entity template\""};
     testing::internal::CaptureStderr();
+    gEntityManager.Clear();
     gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 100.0f);
     gEntityManager.ClearMultiplayerIds();
     testing::internal::GetCapturedStderr();

@@ -44,6 +44,7 @@ protected:
         ResourceList::InstallPreloader();
         gResourceManager.Init(true);
         gTemplateManager.Init(true);
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
         testing::internal::GetCapturedStderr();
     }

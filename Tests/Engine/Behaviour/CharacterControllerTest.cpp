@@ -439,7 +439,6 @@ TEST(CharacterControllerSampleTest, TheSampleDogWalksTheYardRouteOverTheWalkMap)
     gEntityManager.Clear();
     testing::internal::GetCapturedStderr();
     LocationTest::CloseSampleLocation();
-    gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
 }
 }  // namespace
 #endif

@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         testing::internal::CaptureStderr();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 4.0f);
         testing::internal::GetCapturedStderr();
         Template.SetName("Probe/Entity");

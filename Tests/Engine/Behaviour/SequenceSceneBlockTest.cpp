@@ -43,6 +43,7 @@ protected:
         Root = TestSupport::MakeTempDir("brenil_sequences_");
         ASSERT_FALSE(Root.empty());
         TestSupport::Stderr([] {
+            gEntityManager.Clear();
             gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         });
     }

@@ -37,6 +37,7 @@ protected:
     {
         LuaPackageTest::SetUp();
         testing::internal::CaptureStderr();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-100, -10, -100, 1), Vector(100, 100, 100, 1)), 50.0f);
         testing::internal::GetCapturedStderr();
     }

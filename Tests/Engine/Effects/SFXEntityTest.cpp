@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         testing::internal::CaptureStderr();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-100, -10, -100, 1), Vector(100, 100, 100, 1)), 50.0f);
         testing::internal::GetCapturedStderr();
         auto* element = new SFXSoundElementDefinition();

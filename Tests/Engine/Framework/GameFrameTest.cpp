@@ -352,6 +352,7 @@ protected:
     void SetUp() override
     {
         testing::internal::CaptureStderr();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-50, -25, -50, 1), Vector(50, 200, 50, 1)), 16.0f);
         testing::internal::GetCapturedStderr();
         GameFrameTest::SetUp();

@@ -132,6 +132,7 @@ protected:
     void SetUp() override
     {
         TestSupport::Stderr([] {
+            gEntityManager.Clear();
             gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         });
         Template.SetName("props/Lamp");

@@ -38,6 +38,7 @@ protected:
     EntityReplicationTest() : Engine(nullptr)
     {
         testing::internal::CaptureStderr();
+        gEntityManager.Clear();
         gEntityManager.Init(WORLD, 100.0f);
         gEntityManager.ClearMultiplayerIds();
         testing::internal::GetCapturedStderr();

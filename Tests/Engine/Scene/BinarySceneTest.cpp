@@ -106,6 +106,7 @@ protected:
               Q(T_BARREL) + ", " + Q(T_CRATE) + "]}]}}, " + TemplateFile("Crate", T_CRATE) + ", " +
               TemplateFile("Barrel", T_BARREL));
         gTemplateManager.Init(true);
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         testing::internal::GetCapturedStderr();
     }

@@ -125,6 +125,7 @@ protected:
         testing::internal::CaptureStderr();
         gResourceManager.Init(true);
         gTemplateManager.Init(true);
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         testing::internal::GetCapturedStderr();
     }

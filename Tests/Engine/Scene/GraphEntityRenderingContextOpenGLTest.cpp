@@ -40,6 +40,7 @@ protected:
         const std::string log = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(started) << Rig.Error << "\n" << log;
         Started = true;
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         // The render grid's task goes before any call waits on the render thread.
         gBrenilRenderer.FlushTasks(true);

@@ -90,6 +90,7 @@ protected:
     {
         testing::internal::CaptureStderr();
         gLua.Init();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         testing::internal::GetCapturedStderr();
         LuaBindings::OpenGame(gLua.GetState());
@@ -291,6 +292,7 @@ TEST(OstrakShelterControllerHudTest, OnlyTheHeatRefreshesTheHudTemperature)
     gOstrakGameDelegate.AddGameState(game);
     testing::internal::CaptureStderr();
     gOstrakGameDelegate.MakeCurrentState(game);
+    gEntityManager.Clear();
     gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
     OstrakScene::Create(NameString(), NameString());
     testing::internal::GetCapturedStderr();

@@ -55,6 +55,7 @@ protected:
         ASSERT_TRUE(FileSystem::MountDirectory("templates", templates.c_str()));
         testing::internal::CaptureStderr();
         gTemplateManager.Init(true);
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         testing::internal::GetCapturedStderr();
         TemplatesStarted = true;

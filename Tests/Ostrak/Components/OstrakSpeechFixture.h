@@ -98,6 +98,7 @@ protected:
         chatter.MinimalTimeInterval = 30.0f;
         gOstrakSpeechesConfig.Classes.Add(chatter);
         testing::internal::CaptureStderr();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         testing::internal::GetCapturedStderr();
         Template.SetName("Chars/Speaker");

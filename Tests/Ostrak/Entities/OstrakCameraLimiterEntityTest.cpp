@@ -110,6 +110,7 @@ TEST(OstrakCameraLimiterSampleTest, TheSampleSceneHasALimiterBox)
     ResourceList::InstallPreloader();
     gResourceManager.Init(true);
     gTemplateManager.Init(true);
+    gEntityManager.Clear();
     gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
     gEntityManager.LoadBinarySceneFile("SampleShelter", "scenes", SCENELOADFLAG_KEEPTILEMAP, 0, 0);
     GameConsole::Flush();

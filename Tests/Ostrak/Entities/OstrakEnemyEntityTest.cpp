@@ -342,7 +342,6 @@ TEST(OstrakEnemySampleTest, TheSampleBanditPatrolsTheYardFlags)
     gEntityManager.Clear();
     testing::internal::GetCapturedStderr();
     LocationTest::CloseSampleLocation();
-    gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
 }
 }  // namespace
 #endif

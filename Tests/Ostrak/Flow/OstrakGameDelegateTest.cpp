@@ -372,6 +372,7 @@ protected:
     void SetUp() override
     {
         testing::internal::CaptureStderr();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         testing::internal::GetCapturedStderr();
         SavedMode = OstrakGameDelegate::BinaryDataMode;
@@ -764,6 +765,7 @@ TEST_F(OstrakGameDelegateGameTest, StoryItemRulesFireOnTheirItem)
     setup.EventsOnStoryItemUse.Add(event);
 
     testing::internal::CaptureStderr();
+    gEntityManager.Clear();
     gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
     testing::internal::GetCapturedStderr();
     EntityTemplate plain;
@@ -936,6 +938,7 @@ private:
 TEST_F(OstrakGameDelegateCloseTest, GameCloseClearsTheConfigurationsAfterTheScenesEntities)
 {
     testing::internal::CaptureStderr();
+    gEntityManager.Clear();
     gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
     testing::internal::GetCapturedStderr();
     OstrakArchetypeData* archetype = new OstrakArchetypeData();

@@ -275,6 +275,7 @@ TEST_F(OstrakGameDelegateUITest, TheGamepadVibratesThroughTheActiveController)
 TEST_F(OstrakGameDelegateUITest, AStoryItemsInfoBoxShowsItsStoryTextAndPicture)
 {
     testing::internal::CaptureStderr();
+    gEntityManager.Clear();
     gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
     testing::internal::GetCapturedStderr();
     OstrakItemEntityTemplate letterTemplate;

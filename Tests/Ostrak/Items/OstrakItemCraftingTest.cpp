@@ -146,6 +146,7 @@ protected:
     {
         testing::internal::CaptureStderr();
         gLua.Init();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         testing::internal::GetCapturedStderr();
         LuaBindings::OpenGame(gLua.GetState());

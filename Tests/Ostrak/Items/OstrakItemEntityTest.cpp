@@ -128,6 +128,7 @@ protected:
     {
         testing::internal::CaptureStderr();
         gLua.Init();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         testing::internal::GetCapturedStderr();
         LuaBindings::OpenGame(gLua.GetState());
@@ -550,6 +551,7 @@ TEST(OstrakItemEntitySampleTest, TheSampleShelterItemsInitialiseFromTheirTemplat
     gResourceManager.Init(true);
     gTemplateManager.Init(true);
     gOstrakItemConfig.Load();
+    gEntityManager.Clear();
     gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 16.0f);
     gEntityManager.LoadBinarySceneFile("SampleShelter", "scenes", SCENELOADFLAG_KEEPTILEMAP, 0, 0);
     OstrakScene::Create(NameString(), NameString());

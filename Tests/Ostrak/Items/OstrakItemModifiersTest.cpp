@@ -50,6 +50,7 @@ protected:
     void SetUp() override
     {
         testing::internal::CaptureStderr();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         OstrakScene::Create(NameString(), NameString());
         testing::internal::GetCapturedStderr();

@@ -107,6 +107,7 @@ protected:
     {
         DiaryTestState::SetUp();
         testing::internal::CaptureStderr();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         OstrakScene::Create(NameString(), NameString());
         testing::internal::GetCapturedStderr();

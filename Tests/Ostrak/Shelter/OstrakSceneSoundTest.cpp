@@ -94,6 +94,7 @@ protected:
     {
         testing::internal::CaptureStderr();
         gLua.Init();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-256, -25, -256, 1), Vector(256, 200, 256, 1)), 16.0f);
         // The sound thread runs: it takes the stop commands and frees the
         // characters' audio stubs.

@@ -57,6 +57,7 @@ protected:
     {
         testing::internal::CaptureStderr();
         gLua.Init();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-256, -25, -256, 1), Vector(256, 200, 256, 1)), 16.0f);
         testing::internal::GetCapturedStderr();
         LuaBindings::OpenGame(gLua.GetState());

@@ -68,6 +68,7 @@ protected:
         Manager->LoadCompiled();
         gStringManager = Manager;
         testing::internal::CaptureStderr();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         testing::internal::GetCapturedStderr();
         Template.SetName("Chars/Probe");

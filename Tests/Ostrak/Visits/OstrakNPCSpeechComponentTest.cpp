@@ -81,6 +81,7 @@ protected:
         SavedTimePerCharacter = gOstrakMainParams.TimePerCharacter;
         gOstrakMainParams.TimePerCharacter = 0.1f;
         testing::internal::CaptureStderr();
+        gEntityManager.Clear();
         gEntityManager.Init(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
         testing::internal::GetCapturedStderr();
         Template.SetName("Chars/Talker");
