@@ -9,6 +9,7 @@
 #include "Core/CoreConfig.h"
 #include "Core/CoreInit.h"
 #include "Core/FileSystem.h"
+#include "Core/Timer.h"
 #include "Support/ExpectedAssertions.h"
 
 TEST(CoreInit, SystemMemoryIsComputedInSixtyFourBits)
@@ -60,7 +61,10 @@ TEST(CoreInit, StartMountsTheBundleAsLocalsAndShutdownUnmounts)
     ASSERT_NE(mkdtemp(pattern), nullptr);
     SetBundlePath(pattern);
     CoreConfig config;
-    testing::internal::CaptureStderr();  // a second start of the clock is reported
+    // The core's start starts the clock, once a process: an earlier test's
+    // clock is cleared first.
+    Timer::StartTime.QuadPart = 0;
+    testing::internal::CaptureStderr();
     const bool started = CoreInit(&config);
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(started);
@@ -84,6 +88,7 @@ TEST(CoreInit, FailedMountOfLocalsFailsTheStart)
     CoreConfig config;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(FileSystem::MountDirectory("locals", pattern));
+    Timer::StartTime.QuadPart = 0;
     const bool started = CoreInit(&config);  // "locals" is taken already
     const std::string err = testing::internal::GetCapturedStderr();
     CoreShutdown();

@@ -144,10 +144,13 @@ TEST_F(GlobalStateWorldTest, ClearResetsTheGameAndKeepsWhatOutlivesIt)
     s.IsWinter = true;
     s.TownName = NameString("Town");
     s.GameSetup.Info.ScenarioName = NameString("Custom");
-    // Kept:
+    // Kept (the tables from their sizes now: the configurations an earlier
+    // test loaded fill them too):
     s.Victory = true;
     s.LogCounter = 4;
+    const int channels = s.FmChannels.Size() + 1;
     s.FmChannels.Add(OstrakRadioChannelData());
+    const int illness = s.IllnessProbabilityTable.Size() + 1;
     s.IllnessProbabilityTable.Add(0.5f);
     s.LastUnlockedLocationGroup = 2;
     s.IsWinterEffects = true;
@@ -179,8 +182,8 @@ TEST_F(GlobalStateWorldTest, ClearResetsTheGameAndKeepsWhatOutlivesIt)
 
     EXPECT_TRUE(s.Victory);
     EXPECT_EQ(s.LogCounter, 4);
-    EXPECT_EQ(s.FmChannels.Size(), 1);
-    EXPECT_EQ(s.IllnessProbabilityTable.Size(), 1);
+    EXPECT_EQ(s.FmChannels.Size(), channels);
+    EXPECT_EQ(s.IllnessProbabilityTable.Size(), illness);
     EXPECT_EQ(s.LastUnlockedLocationGroup, 2);
     EXPECT_TRUE(s.IsWinterEffects);
     EXPECT_EQ(s.ShelterLocationState.RoomVisibilityFlags.GetBitCount(), 3u);
