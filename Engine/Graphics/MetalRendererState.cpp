@@ -103,6 +103,11 @@ int32_t MetalRendererState::GetNextBuffer(uint32_t slot)
 {
     for (;;)
     {
+        // Read before the scan: a completion that lands after this reading
+        // leaves its entries to this scan or the next. Read after it, a
+        // completion between the two would look like a pool no completion
+        // can free, and split the pass for nothing.
+        const bool completionCanFree = !ActiveCommandBuffer || CanGPUFreeAnEntry();
         for (uint32_t entry = 0; entry < METAL_BUFFER_POOL_SIZE; ++entry)
         {
             if (!IsFree(entry))
@@ -114,7 +119,7 @@ int32_t MetalRendererState::GetNextBuffer(uint32_t slot)
         }
         // Every busy entry waits for the pass being recorded: no completion can
         // free one until that pass is committed.
-        if (ActiveCommandBuffer && !CanGPUFreeAnEntry())
+        if (!completionCanFree)
         {
             SplitActivePass();
             continue;
