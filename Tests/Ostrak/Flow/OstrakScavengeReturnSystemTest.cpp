@@ -68,6 +68,8 @@ protected:
         gOstrakMainParams.ScavengeReturnInDaysMax = 0.6f;
         gOstrakGlobalState.CurrentDay = 4;
         gBackFromScavenge = 0;
+        // The diary's entries are counted from none: an earlier test's go.
+        gOstrakDiary.Clear();
         AddItem("Bandages", 2.0f, 4);
         AddItem("Scrap", 1.0f, 0);  // a stack size of 0
     }
