@@ -3,14 +3,19 @@
 // the text-input raise and the modal element's rules. Game thread only.
 #include <string>
 
+#include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/UI/ActiveTouchTable.h"
 #include "Engine/UI/UIScreen.h"
 
 namespace
 {
+// A press outside a modal element that cannot be dismissed goes no further:
+// the element flashes its highlight instead.
 void FlashHighlight(UIElement* modal)
 {
+    GameConsole::Print(1, 9, "UI: a press outside the modal element %s flashes it",
+                       modal->GetName().GetTextSafe());
     modal->SetHighlight(true);
     modal->SetHighlight(false);
 }
@@ -308,7 +313,9 @@ bool UIScreen::PreDispatchEvent(UIEvent& event)
         }
         break;
     case UIEVENT_ONHIDE:
-        if (event.ModalRoot && (!modal || modal == event.ModalRoot))
+        // The modal element itself going: a part of it hidden (a dialog's
+        // page, a switch's label) leaves it holding the screen.
+        if (event.ModalRoot && event.Target == event.ModalRoot && (!modal || modal == event.ModalRoot))
             ModalElement = nullptr;
         break;
     default:

@@ -417,9 +417,9 @@ struct Presses : public SafePointerRoot
 };
 }  // namespace
 
-// The open receiver is its screen's modal element of kind 2: a press on
-// another element of the screen goes nowhere until the close lets go. Its
-// two scroll panes stop gliding when it opens.
+// The open receiver is its screen's modal element of kind 2, whatever of it
+// hides meanwhile: a press on another element of the screen goes nowhere
+// until the close lets go. Its two scroll panes stop gliding when it opens.
 TEST_F(OstrakUIPanelRadioTest, TheOpenReceiverHoldsItsScreenAndItsLogStopsGliding)
 {
     OstrakPanelScreen* screen = new OstrakPanelScreen();
@@ -464,6 +464,10 @@ TEST_F(OstrakUIPanelRadioTest, TheOpenReceiverHoldsItsScreenAndItsLogStopsGlidin
         EXPECT_EQ(pane->GetRenderMotion(), 0);
         EXPECT_EQ(pane->GetRenderOffset().y, at.y) << "no glide after the open";
     }
+    // A part of the receiver hidden (as the band switch hides the other
+    // band's scale) leaves it holding the screen.
+    panes[1]->SetVisible(false);
+    EXPECT_EQ(screen->GetModalElement(), root) << "after a part of the receiver hid";
     UIElement::ConsumeMouseDown(other, 0, 0);
     EXPECT_EQ(presses.Count, 0) << "a press beside the open receiver";
 
