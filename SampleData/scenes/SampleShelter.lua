@@ -253,15 +253,16 @@ function SampleShelter.ReadLines(name)
 end
 
 -- The message line of the HUD: a panel held to the bottom edge, clear of
--- the HUD's boxes and the shelter, on a screen of its own over the HUD and
--- under the game's panels (a panel opened over it covers it). It shows the
+-- the HUD's boxes and the shelter and below the receiver's box, on a screen
+-- of its own over the HUD and under the game's panels (a panel opened over
+-- it covers it, the receiver leaves it whole beneath). It shows the
 -- morning's lines only: the morning ends with them, or with the day.
 function SampleShelter.ShowMessage(text)
     if not SampleShelter.MessageText then
         local panel = UIElement:new()
         panel:SetName("SampleMessage")
         panel:SetSize(640, 52)
-        panel:SetPosition(320, 600)
+        panel:SetPosition(320, 656)
         panel:SetColor(0.08, 0.1, 0.14, 0.9)
         panel:SetWindowAlignment(UIWINDOWALIGNMENT_BOTTOM)
         local label = UIText:new(text, "DejaVuSans", 28)

@@ -358,7 +358,7 @@ EVENING_STARTS = re.compile(r"^BrenilAnalytics: Begin \[DayEnd\]$")
 # baseline at 360, its letters 32 high).
 STATUS_PLATE_ROWS = ((324, 332), (371, 377))
 # The sample's morning line at the screen's foot (x, y, width, height).
-MORNING_LINE = (330, 604, 620, 44)
+MORNING_LINE = (330, 660, 620, 44)
 # The notice "Someone is knocking" (its letters' rows).
 VISITOR_NOTICE = (640, 100, 260, 26)
 # The day card: its frame, its banner and the rows of its "Day N".

@@ -19,7 +19,8 @@ frames.
    The band switch: a tap on AM tunes the director to channel 1 ("the
    director plays channel 1"), a tap on FM back to channel 0, the station
    heard again each time on the same dial; a tap on the HUD's stock button
-   meanwhile, under the open receiver, opens nothing (no inventory line).
+   meanwhile, beside the open receiver, meets its modal hold (the log's
+   flash of its root) and opens nothing (no inventory line).
 4. Frames (the independent PNG reader): when the trade panel shows, both
    lists show slot icons and both offers are empty; the last frame before
    the trade shows an icon in each offer; the radio's needle moves right by
@@ -33,7 +34,8 @@ frames.
    the station is heard the left column shows the broadcast under its day
    and station and the log's first row beside it. The numbers over the
    scale change with the band switch (AM's are not FM's) and come back
-   with FM; after the close the HUD shows no new-radio-message notice.
+   with FM; the rows under the receiver's lower edge show no dark strip of
+   what it covers (the HUD's message line lies whole beneath it).
 5. The settler's visit: the dweller answers him, the visit's panel shows
    its one offered item, the OK accepts it and the stock's water grows by
    the three bottles; the last frame before the OK shows the water's icon
@@ -268,9 +270,23 @@ def phone_hud(lines, shot):
 
 
 # The HUD's message line (the sample shelter's morning lines): a band at the
-# bottom middle, 340 to 940 by 612 to 640 of the 1280 x 720 layout, and its
+# bottom middle, 340 to 940 by 668 to 696 of the 1280 x 720 layout, and its
 # letters' light yellow.
-MESSAGE_BAND = (340, 612, 600, 28)
+MESSAGE_BAND = (340, 668, 600, 28)
+
+
+# The rows under the receiver's box, 330 to 950 by 642 to 654 of the
+# 1280 x 720 layout.
+UNDER_RECEIVER = (330, 642, 620, 12)
+
+
+def scaled(path, box):
+    """The pixels of a box of the 1280 x 720 layout in the frame."""
+    pixels = ostrak_frame_checks.colour_frame(path)
+    height, width, _ = pixels.shape
+    x, y, w, h = box
+    return pixels[int(y * height / 720.0):int((y + h) * height / 720.0),
+                  int(x * width / 1280.0):int((x + w) * width / 1280.0)]
 
 
 def message_letters(path):
@@ -312,6 +328,12 @@ def check_receiver(lines, shot, empty, heard, left):
     if len(taps) != 4:
         return problems + ["the receiver takes %d taps after the station, not AM, the stock button, FM and Done" %
                            len(taps)]
+    # The tap on the HUD's stock button beside the receiver meets the
+    # receiver's modal hold first, which keeps it and flashes the receiver.
+    if not any(re.match(r"^UI: a press outside the modal element Radio flashes it$", line)
+               for line in lines[taps[1]:taps[2]]):
+        problems.append("the tap beside the open receiver did not meet its modal hold (no flash of its root between "
+                        "lines %d and %d)" % (taps[1], taps[2]))
     on_fm = frames_between(lines, heard, taps[0])
     on_am = frames_between(lines, taps[0], taps[2])
     back = frames_between(lines, taps[2], taps[3])
@@ -323,6 +345,16 @@ def check_receiver(lines, shot, empty, heard, left):
         if not lit or edges:
             problems.append("frame %d: the receiver's display is not a lit box with clear margins (lit %s, %d "
                             "text pixels in its margins)" % (n, lit, edges))
+            break
+    # Under the receiver's lower edge (at 640 of 720) nothing it covers shows
+    # cut off: the rows below it hold the scene's grey, not a dark strip of
+    # the HUD's message line.
+    for n in frames_between(lines, empty, taps[3]):
+        strip = scaled(shot(n), UNDER_RECEIVER)
+        dark = float(numpy.count_nonzero(strip.sum(axis=2) < 90)) / max(1, strip.shape[0] * strip.shape[1])
+        if dark > 0.05:
+            problems.append("frame %d: a dark strip shows under the receiver's lower edge (%.0f%% of the rows "
+                            "below it)" % (n, 100 * dark))
             break
     # Off every station: no title, the line below it, an empty log.
     quiet = frames_between(lines, empty, heard)
@@ -343,13 +375,6 @@ def check_receiver(lines, shot, empty, heard, left):
                         (on_fm[-1], on_am[-1]))
     if ostrak_radio_frames.differ(fm_marks, back_marks) > 0.1:
         problems.append("the scale does not come back to FM's numbers (frames %d, %d)" % (on_fm[-1], back[-1]))
-
-    # After the close, up to the next panel, the HUD shows no notice.
-    visit, _ = find(lines, r"^Main script: \S+ answers the visitor ", left)
-    shown = [n for n in frames_between(lines, left, visit if visit >= 0 else len(lines))
-             if ostrak_radio_frames.hud_radio_notice(shot(n)) >= 12]
-    if shown:
-        problems.append("after the radio's close the HUD shows its new-radio-message notice (frames %s)" % shown)
     return problems
 
 

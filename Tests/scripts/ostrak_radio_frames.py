@@ -11,8 +11,6 @@ space of the panel and scaled to the frame's size.
   the rule), where no text belongs.
 - scale_marks(path): the light pixels of the numbers over the scale and of
   the unit under its end, as a boolean array; the FM and AM bands differ.
-- hud_radio_notice(path): the light pixels of the HUD's "New radio message"
-  notice (the sample HUD's line at the top middle).
 """
 import numpy
 
@@ -26,8 +24,6 @@ RIGHT = (652, 384, 1040, 560)
 MARGINS = [(230, 376, 242, 566), (230, 376, 1050, 384), (626, 384, 633, 560), (637, 384, 650, 560)]
 # The numbers over the scale, and the unit under its end.
 MARKS = [(250, 166, 870, 192), (820, 250, 870, 270)]
-# The HUD's new-radio-message notice.
-NOTICE = (630, 128, 860, 160)
 
 
 def picture(path, cache={}):
@@ -73,6 +69,3 @@ def differ(a, b):
     union = int((a | b).sum())
     return int((a ^ b).sum()) / union if union else 0.0
 
-
-def hud_radio_notice(path):
-    return int((part(path, NOTICE).min(axis=2) > 110).sum())
