@@ -595,7 +595,7 @@ def main():
             failures.append("no frames around the shelter morning's first line")
         else:
             def message(p):
-                return region(p, 0.27, 0.845, 0.73, 0.895)
+                return region(p, 0.27, 0.923, 0.73, 0.973)
             # The line's light letters come onto the message line. The frame
             # before may show the shelter or the story intro's dark overlay
             # still fading there; on the game clock the frame written next
@@ -716,7 +716,7 @@ def panels_hold_their_slots(play_log, frames, numbers):
     chosen = set()
     for at in opened:
         chosen.update([n for i, n in written if i > at and n in numbers][:40])
-    seen, out = {}, []
+    seen, faults = {}, {}
     for n in sorted(chosen):
         path = frames[numbers.index(n)]
         pixels = ostrak_frame_checks.colour_frame(path)
@@ -730,9 +730,12 @@ def panels_hold_their_slots(play_log, frames, numbers):
             seen[name] = seen.get(name, 0) + 1
             below = ostrak_frame_checks.slots_inside(pixels, box)
             if below > 10:
-                out.append("%s: the %s's slots run %d pixels below its box" % (os.path.basename(path), name, below))
+                faults.setdefault(name, []).append(
+                    "%s: the %s's slots run %d pixels below its box" % (os.path.basename(path), name, below))
     missing = [name for name in ("crafting panel", "stock's list") if not seen.get(name)]
-    return out[:4] + ["no frame shows the %s" % name for name in missing]
+    # The first two faults of each panel, so that one panel's do not hide the other's.
+    return [f for name in sorted(faults) for f in faults[name][:2]] + \
+        ["no frame shows the %s" % name for name in missing]
 
 
 # The events log's dwellers' rows: the column through their portraits'
