@@ -222,9 +222,9 @@ PHONE_CLOCK = ((5, 5, 9), (223, 104, 10), (149, 133, 91))
 
 
 def phone_hud(lines, shot):
-    """The phone's HUD before the first page opens: while a fade darkens the
-    screen's middle, its sides are as dark (no grey pillars of the scene
-    beside the fade); the menu button stands clear of the small character
+    """The phone's HUD before the first page opens: while a fade or the story
+    intro's dim darkens the screen's middle, its sides are as dark (no grey
+    pillars of the scene beside it); the menu button stands clear of the small character
     select (a gap of 16 units or more); the clock is a round dial (its
     pixels in the upper right fill a square box, a disc's share of it)."""
     first, _ = find(lines, r"^Character details: (\S+)$")
@@ -234,10 +234,13 @@ def phone_hud(lines, shot):
     for n in frames:
         pixels = ostrak_frame_checks.colour_frame(shot(n))
         height, width, _ = pixels.shape
-        middle = pixels[int(0.8 * height):int(0.9 * height), int(0.3 * width):int(0.7 * width)]
-        sides = numpy.concatenate([pixels[int(0.15 * height):int(0.85 * height), :int(0.04 * width)],
-                                   pixels[int(0.15 * height):int(0.85 * height), int(0.96 * width):]], axis=1)
-        if middle.max() < 12 and sides.max() >= 12:
+        # A pillar: the screen's sides lighter than its dimmed middle (their
+        # medians, so that a lit button or text in the middle counts not).
+        rows = slice(int(0.15 * height), int(0.85 * height))
+        middle = pixels[rows, int(0.3 * width):int(0.7 * width)].sum(axis=2)
+        sides = numpy.concatenate([pixels[rows, :int(0.04 * width)], pixels[rows, int(0.96 * width):]],
+                                  axis=1).sum(axis=2)
+        if numpy.median(sides) - numpy.median(middle) > 60:
             pillars.append(n)
         if (numpy.abs(pixels - numpy.array(PHONE_MENU)).max(axis=2) <= 8).sum() > 50:
             last_hud = (n, pixels)
