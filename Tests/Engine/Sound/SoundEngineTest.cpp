@@ -349,15 +349,19 @@ protected:
 };
 }  // namespace
 
+// A fade starts when the sound thread takes its command: each is read back
+// before the clock moves on, so that the thread has taken it at its time.
 TEST_F(SoundEngineMixer, ChannelFadesFollowTheClock)
 {
     Sound.SetChannelVolume(SoundEngine::ALL_CHANNELS, 0.0f, 1.0f, 0);
+    Read();
     EXPECT_NEAR(ReadAt(100.5).ChannelVolume[15], 0.5f, 0.02f);
     EXPECT_NEAR(State.ChannelVolume[0], 0.5f, 0.02f);
     EXPECT_FLOAT_EQ(ReadAt(101.5).ChannelVolume[15], 0.0f);
 
     // Sine ease-in-out from 0 to 1: a quarter of the way in gives 0.1464.
     Sound.SetChannelVolume(3, 1.0f, 1.0f, 3);
+    Read();
     EXPECT_NEAR(ReadAt(101.75).ChannelVolume[3], 0.1464f, 0.002f);
     EXPECT_FLOAT_EQ(State.ChannelVolume[4], 0.0f);
 
@@ -369,6 +373,7 @@ TEST_F(SoundEngineMixer, ChannelFadesFollowTheClock)
     Sound.SetChannelFrequencyRatio(7, 0.5f, 2.0f, 0);
     Sound.FadeMasterVolume(0, 0.0f, 4.0f);
     Sound.ApplyVolumes(0.2f, 0.4f, 0.6f);
+    Read();
     ReadAt(111.0);
     EXPECT_NEAR(State.ChannelFrequencyRatio[7], 0.75f, 0.01f);
     EXPECT_NEAR(State.MasterVolume, 0.75f, 0.01f);
