@@ -67,6 +67,8 @@ def main():
              % binary_play, "stderr", None),
             ("events script that is a folder", data + headless + ["--events", root], 2,
              "Bad value of --events: %s (a folder, not a file)\n" % root, "stderr", None),
+            ("play file that is a folder", data + headless + ["--play", root], 2,
+             "Bad value of --play: %s (a folder, not a file)\n" % root, "stderr", None),
             ("settings file that is a folder", data + headless + ["--config", root], 2,
              "Bad value of --config: %s (a folder, not a file)\n" % root, "stderr", None),
             ("launch tap without seconds", data + headless + ["--launch-tap", ""], 2,

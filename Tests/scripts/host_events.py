@@ -90,11 +90,12 @@ if code != 0 or log != EXPECTED:
 
 # A minimise without a restore: the game runs no frames from then on, and
 # those it would have run at the frame cap count toward --frames, so the
-# run still ends (exit 0) about when it would have.
+# run still ends (exit 0) about when it would have. Without the launch, whose
+# views would use up the 70 frames before the minimise came.
 with open(script, "w") as f:
     f.write("0.2 minimise\n")
 try:
-    code, log, err = run(["--events", script, "--frames", "70"])
+    code, log, err = run(["--events", script, "--skip-intro", "--frames", "70"])
     if code != 0 or log.splitlines()[-2:] != ["15", "11"]:
         failures.append("minimised run (exit %d):\n%s\n%s" % (code, log, err[-3000:]))
 except subprocess.TimeoutExpired:

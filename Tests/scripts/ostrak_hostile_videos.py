@@ -15,14 +15,18 @@ and an Ogg page writer of this script's own (the page CRC included):
   endless stream   bytes that never make an Ogg page: the launch's file a
                    sparse terabyte of zeros, the engine's a clip of zeros it
                    loops;
-  endless frame    one frame per 2^32 - 1 seconds.
+  endless frame    one frame per 2^32 - 1 seconds;
+  slow frames      (the launch's two intro videos, within the bounds) a
+                   frame every 10 seconds.
 
 Each case is one run, both files hostile at once, with --frames: each file
 is refused with its line (the launch's names the file and why, and the
 next intro video, "Start01.ogv", plays in its place; the engine's names the
 clip and why), the run ends by its frame limit with exit 0, no sanitizer
 report, and the process's peak memory stays within 256 MiB of a run of the
-sample's own clips.
+sample's own clips. The slow frames are played, not refused, and would
+hold the launch for minutes: the launch counts toward --frames, so the run
+ends during it ("the run's limit came during the launch"), with exit 0.
 """
 import os
 import re
@@ -125,6 +129,15 @@ def endless_frame(data):
     page, at = theora_page(page_list, 0x80)
     # The frame rate: numerator and denominator, 32 bits each.
     page[1][at + 22:at + 30] = struct.pack(">II", 1, 0xFFFFFFFF)
+    return join(page_list)
+
+
+def slow_frames(data):
+    """A frame every 10 s, the longest a frame may show: a clip within the
+    bounds that holds the launch for minutes."""
+    page_list = pages(data)
+    page, at = theora_page(page_list, 0x80)
+    page[1][at + 22:at + 30] = struct.pack(">II", 1, 10)
     return join(page_list)
 
 
@@ -244,6 +257,30 @@ def main():
         if problems:
             failures.append(label)
             print("\n".join(l for l in lines if "video" in l.lower() or "Ostrak:" in l)[-3000:])
+
+    # Both intro videos within the bounds, a frame every 10 s: the launch
+    # plays them and the run's frames end it.
+    data = make_data(sample, work, "slow-frames", write_bytes(slow_frames))
+    second = os.path.join(data, "Start01.ogv")
+    clip = open(second, "rb").read()
+    write_bytes(slow_frames)(clip, second)
+    status, lines, _ = run(ostrak, data, os.path.join(work, "documents-slow-frames"))
+    with open(os.path.join(work, "slow-frames.log"), "w") as f:
+        f.write("\n".join(lines))
+    text = "\n".join(lines)
+    problems = []
+    if status is None:
+        problems.append("the launch outlived --frames %d: still running after %d s" % (FRAMES, RUN_LIMIT))
+    elif status != 0:
+        problems.append("exit %d" % status)
+    if "Launch: intro video Start.mp4 plays" not in text or " skipped: " in text:
+        problems.append("the slow intro video did not play as a video within the bounds")
+    if "Ostrak: the run's limit came during the launch (%d views, " % FRAMES not in text:
+        problems.append("no line that the run's limit came during the launch")
+    print("slow frames: %s" % ("; ".join(problems) or "ok"))
+    if problems:
+        failures.append("slow frames")
+        print("\n".join(l for l in lines if "Launch" in l or "Ostrak:" in l)[-3000:])
     return 1 if failures else 0
 
 
