@@ -326,3 +326,18 @@ TEST_F(MultiplayerEngineTest, RemotePlayersAreReplacedWhole)
     EXPECT_EQ(Engine.RemotePlayerNum, 1u);
     EXPECT_EQ(console.Count("remotePlayerNum <= MAX_REMOTE_PLAYER_NUM"), 1);
 }
+
+// A flood of the worker's events does not hold the game thread: one pass
+// handles at most MAX_EVENTS_PER_FRAME of them, the next pass the rest.
+TEST_F(MultiplayerEngineTest, APassHandlesAtMostItsShareOfAFlood)
+{
+    const uint32_t flood = MultiplayerEngine::MAX_EVENTS_PER_FRAME + 10;
+    for (uint32_t i = 0; i < flood; ++i)
+        Event(MPEVENT_LOBBY_UPDATED);
+    Engine.ProcessMessages();
+    EXPECT_EQ(Delegate.Calls.size(), size_t(MultiplayerEngine::MAX_EVENTS_PER_FRAME));
+    EXPECT_FALSE(Engine.GetEventQueue().IsEmpty());
+    Engine.ProcessMessages();
+    EXPECT_EQ(Delegate.Calls.size(), size_t(flood));
+    EXPECT_TRUE(Engine.GetEventQueue().IsEmpty());
+}
