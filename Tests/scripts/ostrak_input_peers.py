@@ -44,7 +44,10 @@ FLOOR = (450, 200)
 
 
 def host(ostrak, sample, work, log, env, *arguments):
-    command = [ostrak, "--size", "640x360", "--documents", os.path.join(work, "docs"), "--data",
+    # Each run its own documents: two games saving into one folder at once
+    # fail each other's saves (the player is told so, and the game waits).
+    documents = os.path.join(work, os.path.splitext(os.path.basename(log))[0] + "-documents")
+    command = [ostrak, "--size", "640x360", "--documents", documents, "--data",
                os.path.join(sample, "packed"), "--language", "en", "--new-game", "SampleScenario"] + list(arguments)
     return subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=open(log, "w"))
 
