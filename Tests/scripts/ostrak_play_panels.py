@@ -224,8 +224,8 @@ PHONE_CLOCK = ((5, 5, 9), (223, 104, 10), (149, 133, 91))
 def phone_hud(lines, shot):
     """The phone's HUD before the first page opens: while a fade or the story
     intro's dim darkens the screen's middle, its sides are as dark (no grey
-    pillars of the scene beside it); the menu button stands clear of the small character
-    select (a gap of 16 units or more); the clock is a round dial (its
+    pillars of the scene beside it); the menu button stands clear of the
+    small character select (a gap of 16 units or more); the clock is a round dial (its
     pixels in the upper right fill a square box, a disc's share of it)."""
     first, _ = find(lines, r"^Character details: (\S+)$")
     frames = [n for _, n in ostrak_frame_checks.written_frames(lines[:first if first >= 0 else len(lines)])
@@ -294,11 +294,7 @@ def scaled(path, box):
 
 def message_letters(path):
     """The pixels of the message line's light yellow letters in its band."""
-    pixels = ostrak_frame_checks.colour_frame(path)
-    height, width, _ = pixels.shape
-    x, y, w, h = MESSAGE_BAND
-    band = pixels[int(y * height / 720.0):int((y + h) * height / 720.0),
-                  int(x * width / 1280.0):int((x + w) * width / 1280.0)]
+    band = scaled(path, MESSAGE_BAND)
     r, g, b = band[:, :, 0], band[:, :, 1], band[:, :, 2]
     return int(numpy.count_nonzero((r > 190) & (g > 170) & (r - b > 50)))
 
