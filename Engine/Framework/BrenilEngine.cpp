@@ -99,7 +99,8 @@ bool MountDataDirectory(const char* root, const char* mountPoint, const char* fo
 }
 
 // The cameras' view of the engine once it runs: the renderer takes the camera
-// set-up, the engine keeps the camera list and the sound thread the listener.
+// set-up, the engine keeps the camera list, the sound thread the listener and
+// the game the frame-rate requests.
 class EngineCameraServices : public CameraServices
 {
 public:
@@ -125,6 +126,9 @@ public:
         if (gSoundEngine.IsRunning())
             gSoundEngine.SetListener(transform);
     }
+    // A camera that moves fast (the approach mode) asks the game for a
+    // smooth frame rate, as a touch does.
+    void RequestFrameRate(float rate, float duration) override { gGame.RequestFrameRate(rate, duration); }
 };
 
 EngineCameraServices gEngineCameraServices;

@@ -640,6 +640,23 @@ TEST_F(BrenilEngineTest, CameraSetUpIsKeptByTheRenderer)
     EXPECT_EQ(destroyed, 1);
 }
 
+// A camera's frame-rate request (the approach mode's) reaches the game while
+// the engine runs.
+TEST_F(BrenilEngineTest, CamerasFrameRateRequestsReachTheGame)
+{
+    if (!Exists(SampleDir("data/common/Project.ConfigBin")))
+        GTEST_SKIP() << "compiled sample data not built";
+    TestConfig config;
+    config.SetRoot(SampleDir("data"));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(StartEngine("Ostrak", &config));
+    const float asked = gGame.GetRequestedFrameRate() + 17.0f;
+    CameraServices::Get().RequestFrameRate(asked, 2.0f);
+    EXPECT_FLOAT_EQ(gGame.GetRequestedFrameRate(), asked);
+    CloseEngine();
+    testing::internal::GetCapturedStderr();
+}
+
 // While the engine runs, the renderer reaches the game's delegate, the debug
 // shaders and the platform's drawable through its hooks; the resource system
 // flushes the render tasks and the project settings insert sync points.
