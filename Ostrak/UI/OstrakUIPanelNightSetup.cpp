@@ -196,8 +196,9 @@ void OstrakUIPanelNightSetup::Init(OstrakPanelScreen* owner, UIElement* root)
 
 void OstrakUIPanelNightSetup::SwitchedOffTapped(SafePointerRoot*, const UIEvent& event)
 {
-    gOstrakGameDelegate.ShowSimpleMessageBox(event.UserValue == 0 ? "UI/Scavenge/CannotScavenge" : "UI/Scavenge/CannotStay",
-                                             "", false);
+    const char* why = event.UserValue == 0 ? "UI/Scavenge/CannotScavenge" : "UI/Scavenge/CannotStay";
+    GameConsole::Print(1, 0, "Night set-up: %s is switched off: %s", event.UserValue == 0 ? "Done" : "No-scavenge", why);
+    gOstrakGameDelegate.ShowSimpleMessageBox(why, "", false);
 }
 
 void OstrakUIPanelNightSetup::Open(OstrakUIPanelParams* params)
