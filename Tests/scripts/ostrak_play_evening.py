@@ -86,12 +86,13 @@ def frame_before(frames, at):
 
 
 def lit_jobs(pixels):
-    """Per row, the jobs whose button is lit (its band's median brighter
-    than 100 in some channel)."""
+    """Per row, the jobs whose button is lit (the chosen job's light face:
+    its band's median above 70 in every channel; the others' own colours,
+    and the switched-off grey, have a dark channel)."""
     rows = []
     for top in ROW_TOPS:
         lit = [job for job, left in zip(JOBS, BUTTON_LEFTS)
-               if median(pixels, (left + 2, top + 1, left + 50, top + 4)).max() > 100]
+               if median(pixels, (left + 2, top + 1, left + 50, top + 4)).min() > 70]
         rows.append(lit)
     return rows
 
@@ -191,14 +192,17 @@ def evening_problems(work, lines, ostrak, sample):
         if not any(l.startswith("Shelter morning: ") and l != "Shelter morning: cut short by the end of the day"
                    for l in lines[goes + 1:setup]):
             problems.append("no morning line after Resume")
-    deleted = next((i for i, l in enumerate(lines) if l == "Surrender: the saved game is deleted"), None)
-    if deleted is None:
+    if "Surrender: the saved game is deleted" not in lines:
         problems.append("the surrender did not delete the saved game")
+    # The question's Yes: the last tap before the switch to the menu.
+    menu = [i for i, l in enumerate(lines) if l == "Main script: switching to scene MainMenu"]
+    yes = [i for i in range(setup, menu[-1] if menu else 0) if lines[i].startswith(TAP)]
+    if len(menu) < 2 or not yes:
+        problems.append("no surrender's Yes before a switch to the menu")
     else:
-        yes = [i for i in range(0, deleted) if lines[i].startswith(TAP)][-1]
-        n = frame_before(frames, yes)
+        n = frame_before(frames, yes[-1])
         box = pixels(n)[QUESTION[1]:QUESTION[3], QUESTION[0]:QUESTION[2]]
-        green = int(((box[:, :, 1] > box[:, :, 0] + 25) & (box[:, :, 1] > box[:, :, 2] + 25)).sum())
+        green = int(((box[:, :, 1] > box[:, :, 0] + 6) & (box[:, :, 1] > box[:, :, 2] + 6)).sum())
         if green > 20:
             problems.append("frame %d: the pause menu's green shows through the question box (%d pixels)" % (n, green))
     copy = os.path.join(work, "continued")
