@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Core/MiddlePivotQuickSort.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
@@ -69,15 +70,25 @@ void OstrakNightTasksManager::ComputeDwellersPriorities()
     DwellersPriorities.Add(sorted.Last());
     for (int i = 0; i + 1 < sorted.Size(); ++i)
         DwellersPriorities.Add(sorted[i]);
+    char line[512] = "";
+    size_t used = 0;
+    for (int i = 0; i < DwellersPriorities.Size() && used < sizeof(line); ++i)
+        used += static_cast<size_t>(std::snprintf(line + used, sizeof(line) - used, "%s%s (%.1f)", i ? ", " : "",
+                                                  DwellersPriorities[i].Dweller->GetName().GetTextSafe(),
+                                                  static_cast<double>(DwellersPriorities[i].Priority)));
+    GameConsole::Print(1, 0, "Night tasks: the dwellers in order %s", line);
 }
 
 void OstrakNightTasksManager::RememberSelection()
 {
+    // The scavenger's shelter entity is gone by the time the state leaves
+    // for the location (the switch releases the shelter's scene), so the
+    // choice is remembered by its GUID; only a dweller who died is not.
     OstrakGameEntity* dweller = SelectedDweller.Get();
-    if (dweller && !dweller->IsDead())
-        RememberedScavengerGUID = dweller->GetGUID();
-    else
+    if (dweller && dweller->IsDead())
         RememberedScavengerGUID.Clear();
+    else
+        RememberedScavengerGUID = SelectedDwellerGUID;
     RememberedLocation = SelectedLocation;
 }
 

@@ -46,8 +46,9 @@ public:
     // night's scavenger and its state is not 1; sorted from the highest, the
     // lowest entry (usually last night's scavenger) is moved to the head.
     void ComputeDwellersPriorities();
-    // The chosen scavenger (zero when none or dead) and location become
-    // last night's choice.
+    // The chosen scavenger (by the GUID cached at the choice, so also once
+    // his shelter entity is released for the night out; zero when none or
+    // dead) and location become last night's choice.
     void RememberSelection();
     // -1 for an index that is not one of the game setup's locations.
     void SelectLocation(int32_t index);

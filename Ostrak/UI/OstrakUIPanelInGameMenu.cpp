@@ -1,8 +1,11 @@
 #include "Ostrak/UI/OstrakUIPanelInGameMenu.h"
 
+#include "Core/GameConsole.h"
 #include "Engine/Framework/Game.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
+#include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/OstrakMusicDirector.h"
+#include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/UI/OstrakUIPanelMessageBox.h"
 
 namespace
@@ -35,6 +38,14 @@ void OstrakUIPanelInGameMenu::OnChildPanelClosed(const UIEvent& event)
     gOstrakMusicDirector.StopRadioStations();
     gGame.ResetPausedClocks();
     BeginClose(nullptr);
+    // The question said the game's progress is lost: a surrendered game is
+    // over as a lost one is, and no Continue brings it back.
+    if (QVOstrakGamerProfile* profile = gOstrakGameDelegate.GetLoggedInProfile())
+    {
+        profile->DeleteSavedGame();
+        profile->Save(gOstrakGlobalState.GameSetup.ActiveTimelineName == NameString("KV_Story1"));
+        GameConsole::Print(1, 0, "Surrender: the saved game is deleted");
+    }
     gOstrakGameDelegate.ExitToMainMenu();
 }
 

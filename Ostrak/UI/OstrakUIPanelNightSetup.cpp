@@ -37,7 +37,7 @@ namespace
 {
 constexpr uint32_t CURRENT_LANGUAGE = 14;
 constexpr uint32_t GAMEPAD_FOCUS_FLAG = 1024;     // "Focusable with gamepad"
-constexpr uint32_t ACTION_RESET_IF_NO_PRESET = 1;  // the reset-if-no-preset action flag
+constexpr uint32_t ACTION_RESET_IF_NO_PRESET = UIACTIONFLAG_RESETIFNOPRESET;
 constexpr uint32_t PAD_B = 0x2000;
 constexpr uint32_t PAD_X = 0x4000;
 constexpr uint32_t INPUTMODE_GAMEPAD = 0;
@@ -188,6 +188,17 @@ void OstrakUIPanelNightSetup::Init(OstrakPanelScreen* owner, UIElement* root)
     NoScavengeButton = SafePointer<UIElement>(shown->FindElementByName("NoScavengeButton"));
     DoneButton = SafePointer<UIElement>(shown->FindElementByName("DoneButton"));
     LocationsParent = SafePointer<UIElement>(shown->FindElementByName("LOCATIONS_PARENT"));
+    if (UIElement* done = DoneButton.Get())
+        done->AddEventListener(this, &SwitchedOffTapped, UIEVENT_CLICK, 0, UIEVENTFLAG_ONDISABLE | UIEVENTFLAG_NOCONSUME);
+    if (UIElement* stay = NoScavengeButton.Get())
+        stay->AddEventListener(this, &SwitchedOffTapped, UIEVENT_CLICK, 1, UIEVENTFLAG_ONDISABLE | UIEVENTFLAG_NOCONSUME);
+}
+
+void OstrakUIPanelNightSetup::SwitchedOffTapped(SafePointerRoot*, const UIEvent& event)
+{
+    const char* why = event.UserValue == 0 ? "UI/Scavenge/CannotScavenge" : "UI/Scavenge/CannotStay";
+    GameConsole::Print(1, 0, "Night set-up: %s is switched off: %s", event.UserValue == 0 ? "Done" : "No-scavenge", why);
+    gOstrakGameDelegate.ShowSimpleMessageBox(why, "", false);
 }
 
 void OstrakUIPanelNightSetup::Open(OstrakUIPanelParams* params)
@@ -267,7 +278,11 @@ void OstrakUIPanelNightSetup::OnLanguageChanged()
     UpdateLocationDescription();
 }
 
-void OstrakUIPanelNightSetup::DoActivate() { ApplyPreset(DoneButton.Get(), "ENABLED"); }
+void OstrakUIPanelNightSetup::DoActivate()
+{
+    ApplyPreset(DoneButton.Get(), "ENABLED");
+    ShowConfirmLooks();
+}
 
 void OstrakUIPanelNightSetup::ActivateForGamepad(UIElement* element)
 {
@@ -451,6 +466,25 @@ void OstrakUIPanelNightSetup::UpdateDoneButtons(bool requireAccessible)
         done->SetEnable(location && hasScavenger);
     if (UIElement* stay = NoScavengeButton.Get())
         stay->SetEnable(!hasScavenger);
+    ShowConfirmLooks();
+}
+
+void OstrakUIPanelNightSetup::ShowConfirmLooks()
+{
+    for (UIElement* button : {DoneButton.Get(), NoScavengeButton.Get()})
+        if (button)
+            ApplyPreset(button, button->IsEnabled() ? "ENABLED" : "DISABLED");
+}
+
+void OstrakUIPanelNightSetup::ShowJobLooks()
+{
+    for (int32_t i = 0; i < Rows.Size(); ++i)
+        for (int32_t job = 0; job < JOB_COUNT; ++job)
+            if (UIElement* button = GetJobButton(i, job))
+            {
+                const bool on = button->IsSelected(), enabled = button->IsEnabled();
+                ApplyPreset(button, on ? (enabled ? "SELECTED" : "DSELECTED") : (enabled ? "UNSELECTED" : "DISABLED"));
+            }
 }
 
 void OstrakUIPanelNightSetup::UpdateLocationDescription()
@@ -543,6 +577,7 @@ void OstrakUIPanelNightSetup::UpdateLocationDescription()
         if (IsLocationInaccessible(*entry))
             done->SetEnable(false);
     }
+    ShowConfirmLooks();
 }
 
 // ---------------------------------------------------------------------------
@@ -1102,6 +1137,7 @@ void OstrakUIPanelNightSetup::CommitDwellerJobs()
             ++NightTasks->GuardCount;
         OnJobCommitted(i, job);
     }
+    ShowJobLooks();
 }
 
 // ---------------------------------------------------------------------------

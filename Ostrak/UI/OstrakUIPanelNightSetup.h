@@ -60,6 +60,13 @@ public:
     // dweller's "Dweller state" starts from 0.
     void BuildDwellerList();
     void CommitDwellerJobs();
+    // Every job button shows whether it is chosen and whether it can be:
+    // the recipe's "SELECTED", "UNSELECTED", "DISABLED" and "DSELECTED"
+    // looks, at once (a button's own reactions miss the changes a rule
+    // makes quietly and the enabling of a chosen button).
+    void ShowJobLooks();
+    // Done and No-scavenge look "ENABLED" or "DISABLED" as they are.
+    void ShowConfirmLooks();
     void OnLocationSelected(int32_t index);
     void OnJobChanged(int32_t dweller);
     void UpdateScavenger(int32_t changed);
@@ -142,6 +149,9 @@ protected:
     static void MarkerHighlighted(SafePointerRoot* agent, const UIEvent& event);
     static void MarkerUnhighlighted(SafePointerRoot* agent, const UIEvent& event);
     static void JobChanged(SafePointerRoot* agent, const UIEvent& event);
+    // A tap on Done or No-scavenge while it is switched off: the message
+    // box says why, as the gamepad's shortcut does.
+    static void SwitchedOffTapped(SafePointerRoot* agent, const UIEvent& event);
 
     SafePointer<UIElement> DoneButton;
     SafePointer<UIElement> NoScavengeButton;

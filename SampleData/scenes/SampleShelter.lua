@@ -308,6 +308,24 @@ function SampleShelter.RunMorning()
     if dayLog and dayLog:IsVisible() then
         return
     end
+    -- The pause menu holds the morning: its line is put away under the
+    -- menu and comes back where it was when the game goes on.
+    local panel = SampleShelter.MessagePanel
+    local pause = overlay:GetPanelByName("InGameMenu")
+    if pause and pause:IsVisible() then
+        if panel and panel:IsVisible() and not morning.Held then
+            morning.Held = true
+            panel:Hide()
+            GameConsole:Print("Shelter morning: held by the pause")
+        end
+        return
+    elseif morning.Held then
+        morning.Held = false
+        if panel then
+            panel:Show()
+        end
+        GameConsole:Print("Shelter morning: goes on")
+    end
     if not morning.Dumped then
         -- Its first actions have started: the sequences as they run.
         morning.Dumped = true

@@ -72,6 +72,13 @@ PLAYED = [
         r"^EndLog: [1-9]\d* entries, 3 fates, ",
         r"^EndLog: the fates are shown",
         r"^EndLog: closed, back to the menu"]),
+    ("EveningChoices.play", "OstrakHostPlaysTheEveningChoices", [
+        r"^\S+ starts crafting 1 x Bandage at Workbench, taking 2 Cloth ",
+        r"^\S+ crafted 1 x Bandage at Workbench: the shelter's store holds \d+ Bandage",
+        r"^Night tasks: the dwellers in order ",
+        r"^Night set-up: No-scavenge is switched off: UI/Scavenge/CannotStay$",
+        r"^Saved game: stored day 1, ",
+        r"^Surrender: the saved game is deleted$"]),
     ("IntroOnTheDevice.play", "OstrakHostPlaysTheIntroThroughTheDeviceMixer", [
         r"^Game start: new game SampleScenario$",
         r"^OstrakUIPanelCinematics: video Intro$",
@@ -93,6 +100,11 @@ PLAYED = [
         r"^Item consumed: \S+ uses one \S+ from the shelter's stock, 1 left",
         r"^Main script: (\S+) sits down to eat at the Storage$",
         r"^Item consumed: \S+ uses one \S+ from the shelter's stock, 0 left"]),
+    ("LateScavenger.play", "OstrakHostPlaysTheEveningChoices", [
+        r"^Dweller \S+ goes scavenging at ",
+        r"^\[EVENTS LOG\] event: Not back yet$",
+        r"^\[EVENTS LOG\] event: Back from scavenging$",
+        r"^Night tasks: the dwellers in order "]),
     ("LineOfSight.play", "OstrakHostCastsLinesOfSightOntoTheTerminal", [
         r"^Line of sight onto Terminal: ",
         r"^Walk map: a walker sets off from ",

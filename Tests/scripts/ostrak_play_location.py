@@ -435,7 +435,7 @@ CLIP_DONE = re.compile(r"^OstrakUIPanelCinematics: sequence of \d+ step\(s\) don
 LOCATION_STARTS = re.compile(r"^Main script: switching to scene (SampleLocation)$")
 
 DOG_WALK = re.compile(r"^Location dog: walks from \((\S+), (\S+)\) to YardRoute node (\d) at \((\S+), (\S+)\), "
-                      r"on screen from \((\S+), (\S+)\) to \((\S+), (\S+)\)$")
+                      r"on screen from \((\S+), (\S+)\) to \((\S+), (\S+)\) \(walk \d+\)$")
 DOG_REACHES = re.compile(r"^Dog reaches YardRoute node (\d) \(arrival \d+\)$")
 DOG_AT = re.compile(r"^Location dog: at \((\S+), (\S+)\), on screen at \((\S+), (\S+)\) \(arrival \d+\)$")
 # The route's nodes (x) on the ground floor's top (z 0.1).

@@ -36,8 +36,10 @@ holds the whole shelter, and no text read by Tesseract (a frame of each
 part of the run, the trade, the morning's events log and the talk) shows
 mark-up (ostrak_frame_checks.py). The evening's night set-up: each
 dweller's row of job buttons lies inside the row's panel (the scavenger's,
-whose green panel stands out from the page) and right of the row's trait
-line, with a gap between them; each of the row's five job buttons has a
+whose green panel stands out from the page while somebody is set to
+scavenge) and right of the row's trait line, with a gap between them; each
+of the row's five job buttons (in its colour, lightened when chosen, grey
+when switched off) has a
 label that stands out from it by a contrast ratio of at least 3:1. Its town map shows the one location the
 sample offers a scavenger on these evenings (the railway warehouse, the
 pack's first, at the recipe's first unnamed placeholder; the store room
@@ -100,7 +102,8 @@ def night_setup_rows(path):
     part = picture[top:, left:right]
     red, green, blue = part[:, :, 0], part[:, :, 1], part[:, :, 2]
     spread = part.max(axis=2) - part.min(axis=2)
-    buttons = spread > 80
+    buttons = job_button_faces(part, chosen=False)
+    faces = job_button_faces(part)
     text = (part.min(axis=2) > 120) & (spread < 60)
     panel = (green - blue >= 5) & (green > red) & (green < 40)
     found = []
@@ -109,13 +112,24 @@ def night_setup_rows(path):
         if len(band) < max(3, height // 80):
             continue
         y0, y1 = band[0], band[-1] + 1
-        xs = numpy.nonzero(buttons[y0:y1].any(axis=0))[0]
+        xs = numpy.nonzero(faces[y0:y1].any(axis=0))[0]
         words = numpy.nonzero(text[y0:y1, :xs[0]].any(axis=0))[0]
         # The panel just above the buttons (clear of their labels' edges).
         ground = numpy.nonzero(panel[max(0, y0 - 4):max(0, y0 - 1)].any(axis=0))[0]
         found.append((top + y0, top + y1, left + xs[0], left + xs[-1], left + words[-1] if len(words) else -1,
                       left + ground[-1] if len(ground) else -1))
     return width, found
+
+
+def job_button_faces(part, chosen=True):
+    """The pixels of the job buttons' faces: their strong colours and the
+    grey of a switched-off job, and (with CHOSEN) the chosen job's
+    lightened colour, which only the rows of strong colours are searched
+    for (the state lines' letters above them are as light)."""
+    spread = part.max(axis=2) - part.min(axis=2)
+    grey = (spread < 10) & (part.max(axis=2) > 30) & (part.max(axis=2) < 70)
+    light = (spread >= 40) & (part.min(axis=2) > 60) & (part.max(axis=2) < 230)
+    return (spread > 80) | grey | (light if chosen else False)
 
 
 def luminance(colours):
@@ -138,7 +152,7 @@ def job_label_contrast(path, rows):
     found = []
     for y0, y1, first, last, _, _ in rows:
         part = picture[y0:y1, first:last + 1]
-        strong = (part.max(axis=2) - part.min(axis=2)) > 80
+        strong = job_button_faces(part)
         cols = numpy.nonzero(strong.any(axis=0))[0]
         ratios = []
         for run in numpy.split(cols, numpy.nonzero(numpy.diff(cols) > 1)[0] + 1) if len(cols) else []:
@@ -173,7 +187,7 @@ def night_setup_frames(lines, shot):
 def check_night_setup(lines, shot, problems):
     """Every evening's night set-up as its frames show it: the job buttons
     clear of the trait lines and inside the scavenger's row."""
-    seen = 0
+    seen = scavenger_seen = 0
     for n in night_setup_frames(lines, shot):
         width, rows = night_setup_rows(shot(n))
         if len(rows) < 3:
@@ -187,8 +201,8 @@ def check_night_setup(lines, shot, problems):
             if ground >= 0 and last > ground - gap:
                 problems.append("night set-up frame %d: the buttons of the scavenger's row (y %d-%d) end at "
                                 "column %d, its panel at %d" % (n, y0, y1, last, ground))
-        if not any(ground >= 0 for *_, ground in rows):
-            problems.append("night set-up frame %d shows no scavenger's row: %s" % (n, rows))
+        if any(ground >= 0 for *_, ground in rows):
+            scavenger_seen += 1
         # Each job button's label stands out from its button.
         for row, ratios in zip(rows, job_label_contrast(shot(n), rows)):
             dim = [(x, round(r, 2)) for x, r in ratios if r < 3.0]
@@ -198,6 +212,10 @@ def check_night_setup(lines, shot, problems):
                                 % (n, row[0], row[1], len(ratios), dim))
     if not seen:
         problems.append("no frame shows the night set-up's rows of job buttons")
+    elif not scavenger_seen:
+        # The row of the one set to scavenge is green; a night nobody goes
+        # out has none (the tint leaves the row whose Sleep is tapped).
+        problems.append("no frame of the night set-up shows a scavenger's row")
 
 
 END_DAY_RECIPE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "SampleData",

@@ -30,9 +30,13 @@ function SampleLocationDog.SetOff(state)
     local to = state.Nodes[state.Target + 1]:GetGlobalPosition()
     local a, b = state.OnScreen(from), state.OnScreen(to)
     state.Controller:MoveToPoint(to)
+    -- Numbered as the arrivals are: a night run out walks the same legs
+    -- again and again.
+    state.Walks = (state.Walks or 0) + 1
     SampleData.Log(string.format("Location dog: walks from (%.2f, %.2f) to %s node %d at (%.2f, %.2f), "
-                                     .. "on screen from (%.3f, %.3f) to (%.3f, %.3f)",
-                                 from.x, from.z, state.Route, state.Target, to.x, to.z, a.x, a.y, b.x, b.y))
+                                     .. "on screen from (%.3f, %.3f) to (%.3f, %.3f) (walk %d)",
+                                 from.x, from.z, state.Route, state.Target, to.x, to.z, a.x, a.y, b.x, b.y,
+                                 state.Walks))
 end
 
 function SampleLocationDog.Tick()

@@ -191,3 +191,26 @@ TEST_F(NightTasksTest, TheShelterAmmoIsFoundOnlyWhenThereIsSome)
     EXPECT_EQ(found, &gOstrakGlobalState.GlobalInventory.GetElement(
                          gOstrakGlobalState.GlobalInventory.FindElementIndex(NameString("Ammo"), false)));
 }
+
+// The state leaves for the location after the shelter's scene is released:
+// the scavenger is remembered by the GUID of the choice, and heads the next
+// evening's list; a scavenger who died is not remembered.
+TEST_F(NightTasksTest, TheScavengerIsRememberedByHisGUIDOnceHisEntityIsGoneButNotWhenDead)
+{
+    Dweller("Anna", 10.0f);
+    OstrakItemEntity* bert = Dweller("Bert", 90.0f);
+    OstrakNightTasksManager m;
+    m.ComputeDwellersPriorities();
+    ASSERT_EQ(Order(m), "Anna Bert");
+    m.SelectDweller(1);
+    m.SelectedDweller = SafePointer<OstrakGameEntity>();
+    m.RememberSelection();
+    EXPECT_EQ(m.RememberedScavengerGUID, bert->GetGUID());
+    m.ComputeDwellersPriorities();
+    EXPECT_EQ(Order(m), "Bert Anna");
+
+    m.SelectDweller(0);
+    m.GetSelectedDweller()->Die(NameString("Test"));
+    m.RememberSelection();
+    EXPECT_TRUE(m.RememberedScavengerGUID.IsZero());
+}
