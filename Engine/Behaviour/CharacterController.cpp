@@ -228,9 +228,10 @@ void VerySimpleCharacterController::ClearDebugPath() { gWalkMapVisualizer.SetPat
 
 void VerySimpleCharacterController::ShowDebugPath() const
 {
+    // A finished search without a path clears the drawn one.
     const EngineConfig* config = GetEngineConfig();
-    if (config && config->RenderPathfinderDebug && Path.Size() > 0)
-        gWalkMapVisualizer.SetPath(uint32_t(Path.Size()), &Path[0]);
+    if (config && config->RenderPathfinderDebug)
+        gWalkMapVisualizer.SetPath(uint32_t(Path.Size()), Path.Size() > 0 ? &Path[0] : nullptr);
 }
 
 void VerySimpleCharacterController::InitPathfinder()
@@ -378,7 +379,8 @@ void VerySimpleCharacterController::MoveAwayFromMySphere(const Vector& centre, c
     if (push <= 0.001f)
         return;
     SweepMove(u, push, ignored, true);
-    SettleOnGround(false);
+    // A push may leave the sphere over a drop: it falls for this frame.
+    SettleOnGround(true);
     SyncEntity();
 }
 

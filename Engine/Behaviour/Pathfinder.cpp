@@ -178,6 +178,13 @@ bool Pathfinder::MarkDestination(const Vector& point)
 
 bool Pathfinder::ResolveDestination(TileIndex tile)
 {
+    // Maps keep their outer ring closed; one that does not is still searched
+    // without stepping off it.
+    {
+        const uint32_t mapWidth = Map->GetWidth(), mapHeight = Map->GetHeight();
+        BR_ASSERT_INFO(tile.X() > 0 && tile.Z() > 0 && tile.X() < mapWidth - 1 && tile.Z() < mapHeight - 1,
+                       "tile.X>0 && tile.Z>0 && tile.X<mapWidth-1 && tile.Z<mapHeight-1");
+    }
     bool grouped = false;
     for (int j = 0; j < 8 && !grouped; ++j)
     {
@@ -246,6 +253,11 @@ bool Pathfinder::Step(int maxSteps)
         }
         if (entry.Cost < MaxCost)
         {
+            {
+                const uint32_t sx = entry.Tile.X(), sz = entry.Tile.Z();
+                BR_ASSERT_INFO(sx > 0 && sz > 0 && sx < Map->GetWidth() - 1 && sz < Map->GetHeight() - 1,
+                               "sx>0 && sz>0 && sx<Map->GetWidth()-1 && sz<Map->GetHeigh()-1");
+            }
             for (int j = 0; j < 8; ++j)
             {
                 const TileIndex n = Neighbour(entry.Tile, j);
@@ -321,7 +333,7 @@ void Pathfinder::MoveUp(int position, HeapEntry entry)
 void Pathfinder::Push(TileIndex tile, float cost, float estimate)
 {
     uint16_t& word = Word(tile);
-    BR_ASSERT(!(word & OpenSetMarker));
+    BR_ASSERT_INFO(!(word & OpenSetMarker), "!TemporaryTileData[index].OpenSetMarker");
     word |= OpenSetMarker;
     const HeapEntry entry = {tile, cost, estimate, cost + estimate};
     OpenHeap.Add(entry);
@@ -366,8 +378,11 @@ Pathfinder::HeapEntry Pathfinder::Pop()
 void Pathfinder::DecreaseCost(TileIndex tile, int direction, float cost)
 {
     const int position = (Word(tile) & HeapMask) >> HeapShift;
-    if (!BR_CHECK(position < OpenHeap.Size() && OpenHeap[position].Tile.Id == tile.Id))
+    if (!(position < OpenHeap.Size() && OpenHeap[position].Tile.Id == tile.Id))
+    {
+        BR_ASSERT_INFO(false, "openHeap[openIndex].tile.Id==tile.Id");
         return;
+    }
     HeapEntry entry = OpenHeap[position];
     if (!(cost < entry.Cost))
         return;

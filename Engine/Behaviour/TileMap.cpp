@@ -58,20 +58,8 @@ uint32_t TileMap::Load(const char* block, const char* end, bool tolerant)
         GameConsole::PrintError(2, "Tile map of %u x %u tiles is too large", width, height);
         return 0;
     }
-    if (!(tileSize > 0.0f) || !std::isfinite(tileSize))
-    {
-        GameConsole::PrintError(2, "Tile map has an invalid tile size %f", static_cast<double>(tileSize));
-        return 0;
-    }
     // Both factors are below 2^16, so the product fits.
     const uint64_t count = static_cast<uint64_t>(width) * height;
-    if (count != 0 && (width < 3 || height < 3))
-    {
-        // The path search needs a ring of closed tiles around at least one
-        // inner tile.
-        GameConsole::PrintError(2, "Tile map of %u x %u tiles has no room inside its border", width, height);
-        return 0;
-    }
     if (count > static_cast<uint64_t>(end - block) - HeaderSize)
     {
         GameConsole::PrintError(2, "Tile map of %u x %u tiles does not fit the %u bytes left", width, height,
@@ -79,27 +67,20 @@ uint32_t TileMap::Load(const char* block, const char* end, bool tolerant)
         return 0;
     }
 
-    Clear();
+    // Only the tiles are replaced: the obstacles stay registered.
+    if (Tiles)
+        MemoryFree(Tiles);
+    Tiles = nullptr;
     Width = width;
     Height = height;
     Origin = origin;
     TileSize = tileSize;
     if (count == 0)
         return HeaderSize;
+    // The bytes stand as the file has them; the path search never reads past
+    // the map, whatever the outer ring holds.
     Tiles = static_cast<uint8_t*>(CountedMalloc(static_cast<size_t>(count)));
     std::memcpy(Tiles, block + HeaderSize, static_cast<size_t>(count));
-    // The path search walks no tile of the outermost ring, whatever the file
-    // says, so it never steps off the map.
-    for (uint32_t x = 0; x < Width; ++x)
-    {
-        Tiles[x] &= static_cast<uint8_t>(~TILE_WALKABLE);
-        Tiles[static_cast<size_t>(Height - 1) * Width + x] &= static_cast<uint8_t>(~TILE_WALKABLE);
-    }
-    for (uint32_t z = 0; z < Height; ++z)
-    {
-        Tiles[static_cast<size_t>(z) * Width] &= static_cast<uint8_t>(~TILE_WALKABLE);
-        Tiles[static_cast<size_t>(z) * Width + Width - 1] &= static_cast<uint8_t>(~TILE_WALKABLE);
-    }
     return HeaderSize + static_cast<uint32_t>(count);
 }
 
@@ -117,7 +98,8 @@ void TileMap::Clear()
 
 TileIndex TileMap::GetTileAt(const Vector& point) const
 {
-    if (!Tiles || !(TileSize > 0.0f))
+    // A tile size of 0 covers no point.
+    if (!Tiles || TileSize == 0.0f)
         return TileIndex();
     const float inv = 1.0f / TileSize;
     const float fx = (point.x - Origin.x) * inv + 0.5f;
@@ -189,7 +171,7 @@ void TileMap::MarkObstacleTiles()
     for (int i = Obstacles.Size() - 1; i >= 0; --i)
         if (!Obstacles[i].Get())
             Obstacles.Remove(i);
-    if (!Tiles || !(TileSize > 0.0f))
+    if (!Tiles || TileSize == 0.0f)
         return;
 
     const int32_t width = static_cast<int32_t>(Width), height = static_cast<int32_t>(Height);

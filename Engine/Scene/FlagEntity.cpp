@@ -275,6 +275,13 @@ void GraphEntity::RemoveChild(Entity* child)
     UpdateLocalBoundingBox();
 }
 
+void GraphEntity::OnAfterDeserialize(uint32_t flags)
+{
+    Entity::OnAfterDeserialize(flags);
+    Dirty = true;
+    RaiseFlags(ENTITYFLAG_ANIMATED, false);
+}
+
 void GraphEntity::Animate(uint32_t flags)
 {
     (void)flags;

@@ -231,6 +231,8 @@ public:
     // A node added or removed changes the box and the display.
     void AddChild(Entity* child) override;
     void RemoveChild(Entity* child) override;
+    // A loaded state is displayed anew.
+    void OnAfterDeserialize(uint32_t flags) override;
     // The render step's update of a visible graph: a dirty one is rebuilt.
     void Animate(uint32_t flags) override;
     // Drops dead links from every node, lowers the update request and makes a

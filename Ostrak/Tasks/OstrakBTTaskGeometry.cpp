@@ -334,7 +334,7 @@ BehaviourStatus BTTaskOstrakEntityRotateTowardsTargetDecorator::OnUpdate(Behavio
     if (!body)
         return BEHAVIOUR_RUNNING;
     const Vector there = target->GetGlobalPosition();
-    if (IsFacingAwayFrom(*character, body->GetGlobalPosition().x, there.x))
+    if (IsFacingAwayFrom(*character, character->GetGlobalPosition().x, there.x))
     {
         OstrakTurnRequest request;
         request.Point = there;

@@ -137,8 +137,9 @@ bool BTTaskOstrakFindItem::Passes(const Settings& s, OstrakGameEntity* owner,
         QVOstrakItemAction* action = item ? item->GetActionWithTag(s.ActionTag.GetTextSafe()) : nullptr;
         if (!action)
             return false;
-        // The owner's own reservation leaves the action free for it.
-        if (s.NotReservedAction && action->GetReservedUserCount() > 0 && action->GetReservedUser(0) != owner)
+        // Any reservation counts, the owner's own too (unlike the destination
+        // state test, which lets the owner's pass).
+        if (s.NotReservedAction && action->GetReservedUserCount() > 0)
             return false;
         if (s.NotRunningAction && action->GetIsRunning())
             return false;
@@ -270,6 +271,11 @@ void BTTaskOstrakFindItem::PointAtChosen(BehaviourTreeContext* context, OstrakGa
     else
         destination.Transform.LoadTranslation(chosen->GetGlobalPosition());
     destination.TargetEntity = chosen;
+}
+
+void BTTaskOstrakFindItem::GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const
+{
+    AttackTargetDebugInfo(context, labelAndValue);
 }
 
 BehaviourStatus BTTaskOstrakFindItem::OnCheckCondition(BehaviourTreeContext* context, int offset)

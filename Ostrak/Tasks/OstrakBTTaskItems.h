@@ -110,6 +110,11 @@ public:
     void ResetOwnData(BehaviourTreeContext* context, int offset) override;
     void OnContextRelease(BehaviourTreeContext* context, int offset) override { ResetOwnData(context, offset); }
     int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+    // The tree debugger's column "Target": the current attack target.
+    bool HasDebugInfo() const override { return true; }
+    const char* GetDebugInfoName() const override { return "Target"; }
+    const char* GetDebugInfoLabel() const override { return "*Target*"; }
+    void GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const override;
 
     // The ordered candidates that pass every test, for the owner.
     void Search(BehaviourTreeContext* context, OstrakGameEntity* owner, DynArray<SearchResult>& results) const;

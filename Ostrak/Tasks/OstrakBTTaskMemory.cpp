@@ -70,6 +70,22 @@ BehaviourStatus BTTaskOstrakRememberValue::OnStart(BehaviourTreeContext* context
     return BEHAVIOUR_SUCCESS;
 }
 
+void BTTaskOstrakRememberValue::GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const
+{
+    if (!labelAndValue)
+        return;
+    if (!context)
+    {
+        labelAndValue[0] = ValueName;
+        labelAndValue[1] = NameString(GetDebugInfoLabel());
+        return;
+    }
+    AIBlackboard* board = GetBlackboard(context);
+    const NameString* current = board ? board->GetNameString(ValueName) : nullptr;
+    labelAndValue[0] = ValueName;
+    labelAndValue[1] = current ? *current : NameString();
+}
+
 BehaviourStatus BTTaskOstrakRememberRemoteValue::OnStart(BehaviourTreeContext* context, int)
 {
     const NameString name = ReadBoundName(this, context, "Name", ValueName);
@@ -138,6 +154,14 @@ BehaviourStatus BTTaskOstrakCheckValueDecorator::OnUpdate(BehaviourTreeContext* 
     if (value && *value == ReadBoundName(this, context, "Value", Value))
         return BEHAVIOUR_RUNNING;
     return SuccessOnFailure ? BEHAVIOUR_SUCCESS : BEHAVIOUR_FAILURE;
+}
+
+void BTTaskOstrakCheckValueDecorator::GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const
+{
+    if (!labelAndValue || context)
+        return;
+    labelAndValue[0] = ValueName;
+    labelAndValue[1] = NameString(GetDebugInfoLabel());
 }
 
 bool BTTaskOstrakCheckMutipleValuesDecorator::Matches(BehaviourTreeContext* context, bool& matches) const

@@ -20,6 +20,11 @@ class BTTaskOstrakRememberValue : public BTTaskBase
 
 public:
     BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    // The tree debugger's column is the value's name; with an instance it
+    // shows the value's current text in the owner's memory.
+    bool HasDebugInfo() const override { return true; }
+    const char* GetDebugInfoName() const override { return ValueName.GetTextSafe(); }
+    void GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const override;
 
     NameString ValueName;
     NameString Value;
@@ -55,6 +60,10 @@ public:
     BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
     // With BreakOnConditionChange, ends the branch the tick the value changes.
     BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
+    // The tree debugger's column is the value's name; an instance adds nothing.
+    bool HasDebugInfo() const override { return true; }
+    const char* GetDebugInfoName() const override { return ValueName.GetTextSafe(); }
+    void GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const override;
 
     NameString ValueName;
     NameString Value;

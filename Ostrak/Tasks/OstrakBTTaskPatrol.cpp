@@ -187,7 +187,7 @@ BehaviourStatus BTTaskOstrakEntityEnemyChoosePatrolNode::OnStart(BehaviourTreeCo
     if (ReadBoundBool(context, "RandomNode", RandomNode) || path->ForceRandomNode)
         index = RandomNodeIndex(n, AvoidPreviousNode, own->LastChosenIndex);
     else if (last < 0)
-        index = NearestNode(*path, GetMovingPosition(enemy));
+        index = NearestNode(*path, GetPosition(enemy));
     else
         index = int((int64_t(last) + 1) % n);
     if (index < 0)

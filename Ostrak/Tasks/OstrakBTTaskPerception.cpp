@@ -2,6 +2,8 @@
 // is beside its logic in OstrakBTTaskSensorCondition.cpp).
 #include "Ostrak/Tasks/OstrakBTTaskPerception.h"
 
+#include <string>
+
 #include "Core/GameConsole.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
@@ -106,6 +108,46 @@ BehaviourStatus BTTaskOstrakEntityRememberedEnemy::OnStart(BehaviourTreeContext*
                        name.GetTextSafe(), double(memory.Position.x), double(memory.Position.y),
                        double(memory.Position.z));
     return BEHAVIOUR_SUCCESS;
+}
+
+void BTTaskOstrakEntityRememberedEnemy::GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const
+{
+    if (!labelAndValue)
+        return;
+    labelAndValue[0] = WithName;
+    AIBlackboard* board = context ? GetBlackboard(context) : nullptr;
+    const RememberedEnemyList* list = board ? board->GetRememberedEnemies(KeyRememberedEnemies()) : nullptr;
+    std::string names;
+    for (int i = 0; list && i < list->Size(); ++i)
+        if (const Entity* entity = (*list)[i].Target.Get())
+        {
+            names += entity->GetNameText();
+            names += ", ";
+        }
+    // The debugger's line holds 1023 characters.
+    if (names.size() > 1023)
+        names.resize(1023);
+    labelAndValue[1] = NameString(names.c_str());
+}
+
+void BTTaskOstrakEntityRememberedEnemyDecorator::GetDebugInfo(BehaviourTreeContext* context,
+                                                              NameString* labelAndValue) const
+{
+    if (!labelAndValue)
+        return;
+    labelAndValue[0] = NameString(GetDebugInfoLabel());
+    labelAndValue[1] = NameString();
+    AIBlackboard* board = context ? GetBlackboard(context) : nullptr;
+    const RememberedEnemyList* list = board ? board->GetRememberedEnemies(KeyRememberedEnemies()) : nullptr;
+    if (!list)
+        return;
+    for (const AIRememberedEnemy& memory : *list)
+        if (OnlyRememberedWithNames.Size() == 0 || Listed(OnlyRememberedWithNames, memory.Name))
+        {
+            if (const Entity* entity = memory.Target.Get())
+                labelAndValue[1] = entity->GetName();
+            return;
+        }
 }
 
 const AIRememberedEnemy* BTTaskOstrakEntityRememberedEnemyDecorator::Match(BehaviourTreeContext* context,

@@ -36,6 +36,10 @@ public:
     BehaviourStatus OnUpdate(BehaviourTreeContext* context, int offset) override;
     void ResetOwnData(BehaviourTreeContext* context, int offset) override;
     int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+    // The tree debugger's line: "*Target*" and the current attack target's
+    // name ("NULL" without one).
+    bool HasDebugInfo() const override { return true; }
+    void GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const override;
 
     int32_t AtLeastVisibleEnemies = 0;
     float MaxDistToVisibleEnemies = -1.0f;
@@ -119,6 +123,11 @@ public:
     static const char* const TaskNames[];
 
     BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
+    // The tree debugger's column: the names of every remembered entity.
+    bool HasDebugInfo() const override { return true; }
+    const char* GetDebugInfoName() const override { return "RememberedEnemy"; }
+    const char* GetDebugInfoLabel() const override { return WithName.GetTextSafe(); }
+    void GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const override;
 
     uint32_t Task = TASK_REMEMBER;
     NameString WithName;
@@ -135,6 +144,14 @@ public:
     BehaviourStatus OnStart(BehaviourTreeContext* context, int offset) override;
     void ResetOwnData(BehaviourTreeContext* context, int offset) override;
     int DpGetDataSize() const override { return BEHAVIOUR_HEADER_SIZE + int(sizeof(OwnData)); }
+    // The tree debugger's column: the first matching memory's entity.
+    bool HasDebugInfo() const override { return true; }
+    const char* GetDebugInfoName() const override { return "RememberedEnemy"; }
+    const char* GetDebugInfoLabel() const override
+    {
+        return OnlyRememberedWithNames.Size() > 0 ? OnlyRememberedWithNames[0].GetTextSafe() : "";
+    }
+    void GetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue) const override;
 
     bool InvertCondition = false;
     DynArray<NameString> OnlyRememberedWithNames;

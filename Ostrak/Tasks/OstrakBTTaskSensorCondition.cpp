@@ -409,6 +409,12 @@ void BTTaskOstrakEntitySensorConditionDecorator::ResetOwnData(BehaviourTreeConte
     }
 }
 
+void BTTaskOstrakEntitySensorConditionDecorator::GetDebugInfo(BehaviourTreeContext* context,
+                                                               NameString* labelAndValue) const
+{
+    AttackTargetDebugInfo(context, labelAndValue);
+}
+
 // ---------------------------------------------------------------------------
 // Property table
 

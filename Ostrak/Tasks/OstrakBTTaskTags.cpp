@@ -35,7 +35,7 @@ void OstrakBTTask::ApplyTagOperation(OstrakGameEntity* entity, uint32_t operatio
 namespace
 {
 // The tag tasks' debug pair: the tag and the character's name, or without a
-// run the node's name and the label.
+// run the tag and the label.
 void TagDebugInfo(const BehaviourNode* node, const NameString& tag, BehaviourTreeContext* context,
                   NameString* labelAndValue)
 {
@@ -48,8 +48,8 @@ void TagDebugInfo(const BehaviourNode* node, const NameString& tag, BehaviourTre
         labelAndValue[1] = owner ? owner->GetName() : NameString();
         return;
     }
-    labelAndValue[0] = node->Name;
-    labelAndValue[1] = NameString("Tag");
+    labelAndValue[0] = tag;
+    labelAndValue[1] = NameString(node->GetDebugInfoLabel());
 }
 }  // namespace
 

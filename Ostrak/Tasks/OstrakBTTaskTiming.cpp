@@ -141,8 +141,8 @@ void BTTaskOstrakCheckStopperDecorator::GetDebugInfo(BehaviourTreeContext* conte
         return;
     if (!context)
     {
-        labelAndValue[0] = Name;
-        labelAndValue[1] = NameString("Stopper");
+        labelAndValue[0] = StopperName;
+        labelAndValue[1] = NameString(GetDebugInfoLabel());
         return;
     }
     const NameString name = ReadBoundName(this, context, "StopperName", StopperName);

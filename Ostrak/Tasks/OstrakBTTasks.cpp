@@ -115,6 +115,17 @@ void OstrakBTTask::PointAt(AIDestination* destination, const Vector& position, b
         destination->AnimationOverride = nullptr;
 }
 
+void OstrakBTTask::AttackTargetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue)
+{
+    if (!labelAndValue)
+        return;
+    AIBlackboard* board = context ? GetBlackboard(context) : nullptr;
+    const AITarget* target = board ? board->GetTarget(KeyAttackTarget()) : nullptr;
+    const Entity* entity = target ? target->Target.Get() : nullptr;
+    labelAndValue[0] = NameString("*Target*");
+    labelAndValue[1] = entity ? entity->GetName() : NameString("NULL");
+}
+
 uint32_t OstrakBTTask::ReadBoundEnum(const BehaviourNode* node, BehaviourTreeContext* context,
                                      const char* propertyName, const char* const* names, uint32_t own)
 {

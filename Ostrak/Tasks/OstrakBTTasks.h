@@ -56,6 +56,9 @@ Entity* TargetIn(AIBlackboard& board, const char* name);
 // Makes the destination a plain move to the position: no action, no entity;
 // the animation override is cleared too when asked. Nothing without a record.
 void PointAt(AIDestination* destination, const Vector& position, bool clearAnimation);
+// The tree debugger's target line: "*Target*" and the name of the entity of
+// "AttackTarget", "NULL" without one.
+void AttackTargetDebugInfo(BehaviourTreeContext* context, NameString* labelAndValue);
 
 // A bound enumeration reads its speaker value by name ("Run") or by number.
 uint32_t ReadBoundEnum(const BehaviourNode* node, BehaviourTreeContext* context, const char* propertyName,

@@ -115,6 +115,33 @@ TEST_F(CharacterControllerTest, PlacesItsSphereAboveTheFootPoint)
     }
 }
 
+TEST_F(CharacterControllerTest, APushOutOfASphereFallsForItsFrame)
+{
+    // Nothing below the sphere: after the push it drops by the step height
+    // and the frame's fall, having been lifted by the step height first.
+    const struct
+    {
+        const char* Label;
+        Vector Centre;
+        float ExtraRadius;
+        Vector Expected;  // the sphere centre afterwards
+    } cases[] = {
+        {"pushed from its own centre", Vector(0, 0.5f, 0, 1), 0.0f, Vector(0.5f, -0.5f, 0, 1)},
+        {"pushed from behind", Vector(-0.25f, 0.5f, 0, 1), 0.0f, Vector(0.25f, -0.5f, 0, 1)},
+        {"outside the sphere", Vector(-2, 0.5f, 0, 1), 0.0f, Vector(0, 0.5f, 0, 1)},
+        {"inside the larger sphere", Vector(-1, 0.5f, 0, 1), 1.0f, Vector(0.5f, -0.5f, 0, 1)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Label);
+        VerySimpleCharacterController controller(nullptr, 0.5f);
+        controller.SetPosition(Vector(0, 0, 0, 1));
+        Frame(0.1f);
+        controller.MoveAwayFromMySphere(c.Centre, Vector(1, 0, 0, 0), c.ExtraRadius, nullptr);
+        ExpectNear(controller.GetPosition(), c.Expected, 1e-4f);
+    }
+}
+
 TEST_F(CharacterControllerTest, WalksAPathFoundOnTheWalkMap)
 {
     LoadMap({

@@ -189,6 +189,16 @@ TEST_F(GraphGeometryTest, DistancesStartWhereNothingLinksOrAtARingsFirstNode)
     EXPECT_EQ(g.Arrows.Size(), 3);
 }
 
+TEST_F(GraphGeometryTest, ALoadedStateIsRebuiltAtTheNextVisibleFrame)
+{
+    Link(Node(0, 0), Node(4, 0), 4.0f);
+    Graph->Animate(0);
+    ASSERT_FALSE(Graph->IsDirty());
+    Graph->OnAfterDeserialize(0);
+    EXPECT_TRUE(Graph->IsDirty());
+    EXPECT_TRUE(Graph->CheckFlag(ENTITYFLAG_ANIMATED));
+}
+
 TEST_F(GraphGeometryTest, ARemovedNodeRebuildsWithoutItsLinks)
 {
     FlagEntity* a = Node(0, 0);

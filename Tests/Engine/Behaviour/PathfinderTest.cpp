@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Engine/Behaviour/Pathfinder.h"
+#include "Support/ExpectedAssertions.h"
 #include "Tests/Core/MathTestSupport.h"
 
 namespace
@@ -191,27 +192,42 @@ TEST(Pathfinder, FindsTheTileUnderAPointByTruncation)
         EXPECT_EQ(map.GetTileAt(Vector(c.X, 7.0f, c.Z, 1.0f)).Id, c.Id) << c.X << "," << c.Z;
 }
 
-TEST(Pathfinder, ForcesTheRingClosedAndRefusesMapsWithNoInside)
+TEST(Pathfinder, SearchesAMapWithAnOpenRingWithoutSteppingOffIt)
 {
-    TileMap map;
-    std::vector<char> out(TileMap::HeaderSize, 0);
-    const uint32_t head[4] = {TileMap::TileMapFileMagic, TileMap::TileMapFileVersion, 4, 3};
-    const float tail[5] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f};
-    std::memcpy(out.data(), head, 16);
-    std::memcpy(out.data() + 16, tail, 20);
-    out.resize(out.size() + 12, 1);
-    ASSERT_EQ(LoadExact(map, out), 48u);
-    for (uint32_t z = 0; z < 3; ++z)
-        for (uint32_t x = 0; x < 4; ++x)
-            EXPECT_EQ(map.IsFree(x, z), z == 1 && (x == 1 || x == 2)) << x << "," << z;
-
-    for (uint32_t w : {1u, 2u})
+    // The file's ring is kept; the search reports the broken invariant and
+    // still reads no tile outside the map.
+    const TestSupport::ExpectedAssertions ringAssertions{
+        "sx > 0 && sz > 0 && sx < Map->GetWidth() - 1 && sz < Map->GetHeight() - 1",
+        "tile.X() > 0 && tile.Z() > 0 && tile.X() < mapWidth - 1 && tile.Z() < mapHeight - 1"};
+    const struct
     {
-        const uint32_t narrow[4] = {TileMap::TileMapFileMagic, TileMap::TileMapFileVersion, w, 5};
-        std::memcpy(out.data(), narrow, 16);
-        TileMap refused;
-        const std::string err = Captured([&] { EXPECT_EQ(LoadExact(refused, out), 0u); });
-        EXPECT_NE(err.find("no room inside"), std::string::npos) << err;
+        std::vector<std::string> Rows;
+        float FromX, FromZ, ToX, ToZ;
+        int Points;
+    } cases[] = {
+        {{"...", "...", "..."}, 0.0f, 0.0f, 2.0f, 2.0f, 3},
+        {{".."}, 0.0f, 0.0f, 1.0f, 0.0f, 2},
+        {{"."}, 0.0f, 0.0f, 0.0f, 0.0f, 1},
+        {{"....", "####", "...."}, 0.0f, 0.0f, 3.0f, 2.0f, 4},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Rows.size());
+        TileMap map;
+        LoadRows(map, c.Rows);
+        Pathfinder finder;
+        const Vector from(c.FromX, 0.0f, c.FromZ, 1.0f);
+        DynArray<Vector> path;
+        const std::string err = Captured([&] {
+            ASSERT_TRUE(finder.Start(&map, from, Vector(c.ToX, 0.0f, c.ToZ, 1.0f), false, FLT_MAX));
+            ASSERT_TRUE(RunToEnd(finder));
+            ASSERT_TRUE(finder.GetPath(path));
+        });
+        EXPECT_EQ(path.Size(), c.Points);
+        WalkedCost(map, path, from);
+        if (c.Points > 1)
+            EXPECT_NE(err.find("sx>0 && sz>0 && sx<Map->GetWidth()-1 && sz<Map->GetHeigh()-1"), std::string::npos)
+                << err;
     }
 }
 
@@ -315,6 +331,12 @@ TEST(Pathfinder, OpenMapsWiderThanTheHeapStillFinish)
     out.resize(out.size() + side * side, 1);
     for (uint32_t z = 0; z < side; ++z)
         out[TileMap::HeaderSize + z * side + 490] = 0;
+    // The outer ring closed, as the map data keeps it.
+    for (uint32_t i = 0; i < side; ++i)
+    {
+        out[TileMap::HeaderSize + i] = out[TileMap::HeaderSize + (side - 1) * side + i] = 0;
+        out[TileMap::HeaderSize + i * side] = out[TileMap::HeaderSize + i * side + side - 1] = 0;
+    }
     TileMap map;
     ASSERT_EQ(LoadExact(map, out), out.size());
     Pathfinder finder;

@@ -45,7 +45,7 @@ TEST(TileMap, LoadsExactlyItsTiles)
     EXPECT_EQ(map.GetHeight(), 3u);
     EXPECT_EQ(map.GetOrigin(), Vector(-2.0f, 0.5f, -2.0f, 1.0f));
     EXPECT_TRUE(map.IsFree(2, 1));
-    EXPECT_FALSE(map.IsFree(0, 0));  // the ring is closed whatever the file says
+    EXPECT_TRUE(map.IsFree(0, 0));  // the outer ring stands as the file has it
     EXPECT_FALSE(map.IsFree(1, 1));
     // Each tile covers one tile size around its centre.
     const TileIndex t = map.GetTileAt(Vector(0.9f, 0, 0.0f, 1));
@@ -76,8 +76,6 @@ TEST(TileMap, RefusesBlocksThatDoNotFit)
         {"tiles missing", Block(0xD8340F9C, 1, 4, 4, 1.0f, 15), "does not fit"},
         {"product past the bytes", Block(0xD8340F9C, 1, 65535, 65535, 1.0f, 8), "does not fit"},
         {"too wide", Block(0xD8340F9C, 1, 0x10000, 1, 1.0f, 8), "too large"},
-        {"zero tile size", Block(0xD8340F9C, 1, 1, 1, 0.0f, 1), "invalid tile size"},
-        {"negative tile size", Block(0xD8340F9C, 1, 1, 1, -1.0f, 1), "invalid tile size"},
     };
     for (const auto& c : cases)
     {
@@ -93,4 +91,35 @@ TEST(TileMap, RefusesBlocksThatDoNotFit)
     std::string err;
     EXPECT_EQ(Load(map, Block(0x12345678, 1, 1, 1, 1.0f, 1), err, true), 0u);
     EXPECT_EQ(err, "");
+}
+
+TEST(TileMap, LoadsAnySizeAndTileSizeThatFits)
+{
+    const struct
+    {
+        const char* Label;
+        uint32_t Width, Height;
+        float TileSize;
+        bool PointOnTile;  // the origin lies on tile (0, 0)
+    } cases[] = {
+        {"one tile", 1, 1, 1.0f, true},
+        {"two a side", 2, 2, 1.0f, true},
+        {"one row", 5, 1, 0.5f, true},
+        {"tile size 0", 3, 3, 0.0f, false},
+        {"negative tile size", 3, 3, -1.0f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.Label);
+        TileMap map;
+        std::string err;
+        const size_t tiles = static_cast<size_t>(c.Width) * c.Height;
+        EXPECT_EQ(Load(map, Block(0xD8340F9C, 1, c.Width, c.Height, c.TileSize, tiles), err), 36u + tiles);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(map.GetWidth(), c.Width);
+        EXPECT_EQ(map.GetTileSize(), c.TileSize);
+        EXPECT_TRUE(map.IsFree(c.Width - 1, c.Height - 1));
+        EXPECT_EQ(map.GetTileAt(Vector(-2.0f, 0.0f, -2.0f, 1.0f)).IsValid(), c.PointOnTile);
+        map.MarkObstacleTiles();
+    }
 }

@@ -316,8 +316,6 @@ TEST_F(BinarySceneTest, WrongSizesAreRefused)
          scene("", ", \"tilemap\": {\"width\": 65535, \"height\": 65535, \"tiles\": \"01\"}"), "does not fit"},
         {"tile map too wide", scene("", ", \"tilemap\": {\"width\": 70000, \"height\": 1, \"tiles\": \"01\"}"),
          "too large"},
-        {"zero tile size", scene("", ", \"tilemap\": {\"width\": 1, \"height\": 1, \"tile_size\": 0.0}"),
-         "invalid tile size"},
         {"tile map magic", scene("", ", \"tilemap\": {\"magic\": 1, \"width\": 1, \"height\": 1}"), "magic"},
         {"short tile bytes", scene("", ", \"tilemap\": {\"width\": 4, \"height\": 4, \"tile_bytes\": 3}"),
          "does not fit"},

@@ -115,7 +115,7 @@ TEST_F(OstrakBTTaskFindItemTest, TheCandidateTestsFilterByNameTagRangeAndReserva
          },
          {"stool"}},
         {"reserved by me", [&] { nearAction->AddReservation(Character); Find->NotReservedAction = true; },
-         {"Stool", "stool"}},
+         {"stool"}},
         {"reserved item",
          [&] {
              nearAction->AddReservation(other);
@@ -183,4 +183,21 @@ TEST_F(OstrakBTTaskFindItemTest, TheStartPublishesTheActionAndOnlyOptionallyTheT
     ASSERT_EQ(Find->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
     EXPECT_EQ(Destination("ConditionGoToDestination").Action, nullptr);
     EXPECT_EQ(Destination("ConditionGoToDestination").Transform.v[3].x, 2.0f);
+}
+
+// The tree debugger shows the column "Target" with the current attack target.
+TEST_F(OstrakBTTaskFindItemTest, TheDebugColumnNamesTheAttackTarget)
+{
+    ASSERT_TRUE(Find->HasDebugInfo());
+    EXPECT_STREQ(Find->GetDebugInfoName(), "Target");
+    EXPECT_STREQ(Find->GetDebugInfoLabel(), "*Target*");
+    OstrakGameEntity* enemy = MakeCharacter("Enemy", 5.0f);
+    for (Entity* target : {static_cast<Entity*>(nullptr), static_cast<Entity*>(enemy)})
+    {
+        Board().GetTarget(NameString("AttackTarget"))->Target = SafePointer<Entity>(target);
+        NameString line[2];
+        Find->GetDebugInfo(&Context, line);
+        EXPECT_STREQ(line[0].GetTextSafe(), "*Target*");
+        EXPECT_STREQ(line[1].GetTextSafe(), target ? "Enemy" : "NULL");
+    }
 }

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshTemplate.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Data/OstrakItemElementConfig.h"
 #include "Ostrak/Tasks/OstrakBTTaskGeometry.h"
@@ -23,6 +25,9 @@ protected:
         Memories().Add(memory);
     }
     float& Saved() { return Board().GetSavedDistance(NameString("SavedDistance"))->Value; }
+
+    // Outlives the entities, which the scene clears at the end.
+    MeshTemplate BodyTemplate;
 };
 }  // namespace
 
@@ -183,4 +188,36 @@ TEST_F(OstrakBTTaskGeometryTest, ADestinationOutsideEveryRoomPassesThePositionCh
     check.ExcludeRoomsWithEntityTags.Add(NameString("Danger"));
     Destination("ConditionGoToDestination").Transform.v[3].x = 3.0f;
     EXPECT_EQ(check.OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
+}
+
+// The turn towards a target behind me is decided from my own position: a
+// body that stands ahead of me does not make a target between us count as
+// behind.
+TEST_F(OstrakBTTaskGeometryTest, TheTargetBehindMeIsJudgedFromMyOwnPosition)
+{
+    BodyTemplate.Type = ENTITY_MESH;
+    // The body faces +x (its third row) and stands 3 units ahead of me.
+    Matrix place = Matrix::ONE;
+    place.v[0] = Vector(0.0f, 0.0f, -1.0f, 0.0f);
+    place.v[2] = Vector(1.0f, 0.0f, 0.0f, 0.0f);
+    place.v[3] = Vector(3.0f, 0.0f, 0.0f, 1.0f);
+    Entity* body = gEntityManager.CreateEntity(&BodyTemplate, Character, place, 0);
+    body->RaiseFlags(ENTITYFLAG_COMPOUNDCHILD, false);
+    ASSERT_EQ(static_cast<Entity*>(Character->GetCollidableChild()), body);
+    int turns = 0;
+    Character->GetHost().AddComponent(new TaskTest::Answer(OSTRAK_EVENT_TURNTOWARDSPOINT, [&](void*) { ++turns; }));
+    auto* rotate = Run(new BTTaskOstrakEntityRotateTowardsTargetDecorator(), true);
+    const struct
+    {
+        float TargetX;
+        int Turns;
+    } cases[] = {{1.5f, 0}, {6.0f, 0}, {-1.0f, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.TargetX);
+        turns = 0;
+        SetTarget("AttackTarget", MakeCharacter("Target", c.TargetX));
+        EXPECT_EQ(rotate->OnUpdate(&Context, 0), BEHAVIOUR_RUNNING);
+        EXPECT_EQ(turns, c.Turns);
+    }
 }

@@ -182,3 +182,31 @@ TEST_F(OstrakBTTaskMemoryTest, TheMultipleValuesCheckAcceptsAnyListedValue)
     *gOstrakScene->GetGlobalBlackboard().GetNameString(NameString("Mood")) = NameString("Calm");
     EXPECT_EQ(check->OnCheckCondition(&Context, 0), BEHAVIOUR_SUCCESS);
 }
+
+// The tree debugger's column is the value's name; without an instance both
+// tasks show it with the label "Value", with one the remembering task shows
+// the value's current text and the check shows nothing.
+TEST_F(OstrakBTTaskMemoryTest, TheDebugColumnIsTheValuesName)
+{
+    auto* check = new BTTaskOstrakCheckValueDecorator();
+    auto* task = new BTTaskOstrakRememberValue();
+    ASSERT_TRUE(check->AddChild(task));
+    Run(check, false);
+    check->ValueName = task->ValueName = NameString("Door");
+    *Board().GetNameString(NameString("Door")) = NameString("Open");
+    for (const BehaviourNode* node : {static_cast<const BehaviourNode*>(task), static_cast<const BehaviourNode*>(check)})
+    {
+        ASSERT_TRUE(node->HasDebugInfo());
+        EXPECT_STREQ(node->GetDebugInfoName(), "Door");
+        NameString line[2];
+        node->GetDebugInfo(nullptr, line);
+        EXPECT_STREQ(line[0].GetTextSafe(), "Door");
+        EXPECT_STREQ(line[1].GetTextSafe(), "Value");
+    }
+    NameString line[2];
+    task->GetDebugInfo(&Context, line);
+    EXPECT_STREQ(line[1].GetTextSafe(), "Open");
+    NameString untouched[2] = {NameString("x"), NameString("y")};
+    check->GetDebugInfo(&Context, untouched);
+    EXPECT_STREQ(untouched[0].GetTextSafe(), "x");
+}

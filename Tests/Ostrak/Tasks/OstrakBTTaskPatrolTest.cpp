@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Engine/Behaviour/BehaviourTreeEntity.h"
+#include "Engine/Meshes/MeshEntity.h"
+#include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Entities/AIBlackboard.h"
@@ -20,6 +22,13 @@
 
 namespace
 {
+Matrix Offset(float x, float z)
+{
+    Matrix m = Matrix::ONE;
+    m.v[3] = Vector(x, 0.0f, z, 1.0f);
+    return m;
+}
+
 class OstrakBTTaskPatrolTest : public LocationTest::SceneFixture
 {
 protected:
@@ -97,6 +106,7 @@ protected:
 
     OstrakEnemyEntityTemplate EnemyTemplate;
     OstrakFlagTemplate FlagTemplate;
+    MeshTemplate BodyTemplate;
     BehaviourTreeTemplate TreeTemplate;
     OstrakEnemyEntity* Enemy = nullptr;
     BehaviourTreeEntity* Tree = nullptr;
@@ -125,6 +135,18 @@ TEST_F(OstrakBTTaskPatrolTest, StartsAtTheNearestNodeThenWalksInOrder)
         }
     }
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 0, 1}));
+}
+
+// The nearest node is measured from the enemy's own position, not from its
+// body (the collidable child) when that stands elsewhere.
+TEST_F(OstrakBTTaskPatrolTest, TheNearestNodeIsMeasuredFromTheEnemyItself)
+{
+    BodyTemplate.Type = ENTITY_MESH;
+    Entity* body = gEntityManager.CreateEntity(&BodyTemplate, Enemy, Offset(7.0f, 3.0f), 0);
+    body->RaiseFlags(ENTITYFLAG_COMPOUNDCHILD, false);
+    ASSERT_EQ(static_cast<Entity*>(Enemy->GetCollidableChild()), body);
+    auto* node = Run(new BTTaskOstrakEntityEnemyChoosePatrolNode());
+    EXPECT_EQ(Choose(node), 0);
 }
 
 // A new current path (set by the change task) starts again from its node

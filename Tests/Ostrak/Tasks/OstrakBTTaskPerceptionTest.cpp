@@ -173,6 +173,45 @@ TEST_F(OstrakBTTaskPerceptionTest, ARejectedStagingIsUndoneOnlyWhenTheOldTargetH
     EXPECT_EQ(Destination("ConditionGoToDestination").Transform.v[3].x, 7.0f);
 }
 
+// The tree debugger's column "RememberedEnemy": the task lists every
+// remembered entity, the decorator names the first memory it matches.
+TEST_F(OstrakBTTaskPerceptionTest, TheDebugColumnsNameTheRememberedEntities)
+{
+    OstrakGameEntity* x = MakeCharacter("X", 1.0f);
+    OstrakGameEntity* y = MakeCharacter("Y", 2.0f);
+    Remember(x, "A", 11.0f);
+    Remember(y, "B", 12.0f);
+    auto* task = new BTTaskOstrakEntityRememberedEnemy();
+    task->WithName = NameString("A");
+    auto* decorator = new BTTaskOstrakEntityRememberedEnemyDecorator();
+    ASSERT_TRUE(decorator->AddChild(task));
+    Run(decorator, false);
+    NameString line[2];
+    ASSERT_TRUE(task->HasDebugInfo());
+    EXPECT_STREQ(task->GetDebugInfoName(), "RememberedEnemy");
+    task->GetDebugInfo(&Context, line);
+    EXPECT_STREQ(line[0].GetTextSafe(), "A");
+    EXPECT_STREQ(line[1].GetTextSafe(), "X, Y, ");
+
+    const struct
+    {
+        const char* Name;  // of OnlyRememberedWithNames, or none
+        const char* Label;
+        const char* Value;
+    } cases[] = {{nullptr, "", "X"}, {"B", "B", "Y"}, {"C", "C", ""}};
+    for (const auto& c : cases)
+    {
+        decorator->OnlyRememberedWithNames.Clear();
+        if (c.Name)
+            decorator->OnlyRememberedWithNames.Add(NameString(c.Name));
+        ASSERT_TRUE(decorator->HasDebugInfo());
+        EXPECT_STREQ(decorator->GetDebugInfoName(), "RememberedEnemy");
+        decorator->GetDebugInfo(&Context, line);
+        EXPECT_STREQ(line[0].GetTextSafe(), c.Label);
+        EXPECT_STREQ(line[1].GetTextSafe(), c.Value);
+    }
+}
+
 TEST_F(OstrakBTTaskPerceptionTest, TheRememberedEnemyInSightPrefersSightAndPublishesTheRememberedPlace)
 {
     OstrakGameEntity* enemy = MakeCharacter("Enemy", 4.0f);

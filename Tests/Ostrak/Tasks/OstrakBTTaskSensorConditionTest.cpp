@@ -366,3 +366,18 @@ TEST_F(OstrakBTTaskSensorConditionTest, SameGroupAsMineAdmitsOnlyTargetsSharingA
         }
     }
 }
+
+// The tree debugger's line names the current attack target, "NULL" without one.
+TEST_F(OstrakBTTaskSensorConditionTest, TheDebugLineNamesTheAttackTarget)
+{
+    ASSERT_TRUE(Sensor->HasDebugInfo());
+    OstrakGameEntity* enemy = MakeCharacter("Raider", 3.0f);
+    for (Entity* target : {static_cast<Entity*>(nullptr), static_cast<Entity*>(enemy)})
+    {
+        Board().GetTarget(NameString("AttackTarget"))->Target = SafePointer<Entity>(target);
+        NameString line[2];
+        Sensor->GetDebugInfo(&Context, line);
+        EXPECT_STREQ(line[0].GetTextSafe(), "*Target*");
+        EXPECT_STREQ(line[1].GetTextSafe(), target ? "Raider" : "NULL");
+    }
+}

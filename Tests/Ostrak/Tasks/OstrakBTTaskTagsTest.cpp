@@ -140,3 +140,22 @@ TEST_F(OstrakBTTaskTagsTest, TheTargetFormsNeedTheirTargets)
     EXPECT_EQ(Tick(0.0f), BEHAVIOUR_FAILURE);
     EXPECT_NE(Log.find("BTTaskOstrakEntityAddTagInTarget: No attack target set"), std::string::npos) << Log;
 }
+
+// The tag tasks' debugger line: the tag and the character's name, or
+// without an instance the tag and the label "Tag".
+TEST_F(OstrakBTTaskTagsTest, TheDebugLineNamesTheTag)
+{
+    auto* tagger = new BTTaskOstrakEntityAddTagInTarget();
+    tagger->Name = NameString("node");
+    tagger->Tag = NameString("Back");
+    Build(tagger);
+    ASSERT_TRUE(tagger->HasDebugInfo());
+    EXPECT_STREQ(tagger->GetDebugInfoName(), "Back");
+    NameString line[2];
+    tagger->GetDebugInfo(nullptr, line);
+    EXPECT_STREQ(line[0].GetTextSafe(), "Back");
+    EXPECT_STREQ(line[1].GetTextSafe(), "Tag");
+    tagger->GetDebugInfo(&Context, line);
+    EXPECT_STREQ(line[0].GetTextSafe(), "Back");
+    EXPECT_STREQ(line[1].GetTextSafe(), Character->GetName().GetTextSafe());
+}

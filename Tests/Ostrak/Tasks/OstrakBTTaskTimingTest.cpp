@@ -260,3 +260,17 @@ TEST_F(OstrakBTTaskTimingTest, TheAIConstantsOverrideTheSpeakersOwnValues)
     }
     ItemTemplate.AIConstants.Clear();
 }
+
+// The tree debugger names the stopper: without an instance its name and the
+// label "Stopper", with one its name and the seconds left.
+TEST_F(OstrakBTTaskTimingTest, TheStopperDebugLineNamesTheStopper)
+{
+    auto* check = Build(new BTTaskOstrakCheckStopperDecorator());
+    check->Name = NameString("node");
+    check->StopperName = NameString("Rest");
+    NameString line[2];
+    check->GetDebugInfo(nullptr, line);
+    EXPECT_STREQ(line[0].GetTextSafe(), "Rest");
+    EXPECT_STREQ(line[1].GetTextSafe(), "Stopper");
+    EXPECT_STREQ(check->GetDebugInfoName(), "Rest");
+}
