@@ -33,6 +33,9 @@ UIPicture::UIPicture()
 
 UIPicture::~UIPicture()
 {
+    // The render side's own references to what it showed.
+    for (DeviceTexture*& texture : _Textures)
+        BrenilRenderer::SafeRelease(texture);
     for (ResourceTexture*& texture : Textures)
         if (texture)
         {
@@ -196,11 +199,15 @@ void UIPicture::ExecutePictureCommand(UIElement* element, uint32_t command, Rend
         const uint32_t slot = stream.Get<uint32_t>();
         DeviceTexture* texture = stream.GetPointer<DeviceTexture>();
         const uint32_t sampler = stream.Get<uint32_t>();
-        if (!stream.HasFailed() && slot < 2)
-        {
-            picture->_Textures[slot] = texture;
-            picture->_Samplers[slot] = sampler;
-        }
+        if (stream.HasFailed() || !BR_CHECK(slot < 2 && "index<_countof(_TextureInterfaces)"))
+            break;
+        // The render side holds its own reference: the picture keeps showing
+        // the texture after the game side let its resource go.
+        if (texture)
+            texture->AddRef();
+        BrenilRenderer::SafeRelease(picture->_Textures[slot]);
+        picture->_Textures[slot] = texture;
+        picture->_Samplers[slot] = sampler;
         break;
     }
     case UICOMMAND_PICTURE_MAPPING:

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Engine/Graphics/RenderingDeviceBase.h"
 #include "Engine/Renderer/RenderTask.h"
 #include "Engine/Renderer/UIRenderGathering.h"
 #include "Engine/UI/UIPicture.h"
@@ -60,9 +61,11 @@ void ApplyTextureCommand(UIPicture* picture, uint32_t slot, DeviceTexture* textu
 TEST(UIPictureTest, TexturesThatCannotBeSetLeaveTheShownTextureAlone)
 {
     UIPicture* picture = new UIPicture();
-    DeviceTexture* shown = reinterpret_cast<DeviceTexture*>(uintptr_t(0x1000));
+    DeviceTexture* shown = new DeviceTexture();
     ApplyTextureCommand(picture, 0, shown, 7);
     ASSERT_EQ(picture->GetRenderTexture(0), shown);
+    // The render side holds a reference of its own while it shows it.
+    EXPECT_EQ(shown->GetReferenceCount(), 2);
     // Null, empty and unknown names, and a slot above 1: nothing is posted.
     const struct
     {
@@ -76,6 +79,8 @@ TEST(UIPictureTest, TexturesThatCannotBeSetLeaveTheShownTextureAlone)
         EXPECT_EQ(picture->GetTextureResource(0), nullptr);
     }
     picture->Release();
+    EXPECT_EQ(shown->GetReferenceCount(), 1);
+    shown->Release();
 }
 
 TEST(UIPictureTest, ExtentAndOriginCommandsAndTheAvatarState)
