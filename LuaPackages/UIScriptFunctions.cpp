@@ -305,7 +305,13 @@ float UIText_GetLocalizedTextHeight(UIText* self, const char* key)
 
 int UITextBox_HackGetLinesCount(UITextBox* self) { return self ? self->GetRenderLineCount() : 0; }
 
-void UIPicture_SetSteamTexture(UIPicture*, double, double) {}
+void UIPicture_SetSteamTexture(UIPicture* self, double id, double size)
+{
+    // Script numbers beyond 32 bits (or not numbers) read as 0.
+    auto toInt = [](double v) { return v >= -2147483648.0 && v <= 2147483647.0 ? static_cast<int32_t>(v) : 0; };
+    if (self)
+        self->SetSteamTexture(toInt(id), toInt(size));
+}
 
 void* UIUniTextInput_GetInputStringUnicharPtr(UIUniTextInput* self)
 {

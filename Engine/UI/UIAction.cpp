@@ -271,5 +271,12 @@ void UIActionBlendInTextPerChar::Apply(float p)
     const float a = RampFactor;
     const float c = std::ceil(-1.0f / a);
     const float n = static_cast<float>(CharacterCount);
-    static_cast<UITextBox*>(Owner)->SetRenderFade(a, 1.0f + c * a - a * (c + n) * p);
+    UITextBox* box = static_cast<UITextBox*>(Owner);
+    box->SetRenderFade(a, 1.0f + c * a - a * (c + n) * p);
+    if (Cursor)
+    {
+        Vector position = box->GetRenderCharacterPosition(static_cast<uint32_t>(std::floor(n * p)));
+        position.w = 1.0f;
+        Cursor->SetRenderPosition(position);
+    }
 }

@@ -738,6 +738,8 @@ public:
     const Matrix& GetRenderLocalMatrix() const { return _LocalMatrix; }
     const Vector& GetRenderPosition() const { return _Position; }
     const Vector& GetRenderAnchor() const { return _Anchor; }
+    // The anchor in its stored form (the negated offset command 12 keeps).
+    void SetRenderStoredAnchor(const Vector& anchor) { _Anchor = anchor; }
     const Vector& GetRenderRotation() const { return _Rotation; }
     const Vector& GetRenderScale() const { return _Scale; }
     const Vector& GetRenderSize() const { return _Size; }

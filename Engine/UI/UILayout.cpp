@@ -72,10 +72,10 @@ void UILayout::Measure(const DynArray<UIElement*>& children, DynArray<Vector>& m
     BR_ASSERT(measures.Size() == 0);
     for (UIElement* child : children)
     {
-        if (child->IsUIText())
+        if (child->IsUITextBase())
         {
-            // Texts grow to their text.
-            const Vector& extent = static_cast<UIText*>(child)->GetRenderMeasuredSize();
+            // Texts and text boxes grow to their text.
+            const Vector extent = static_cast<UITextBase*>(child)->GetTextExtent();
             const Vector& size = child->GetRenderSize();
             const Vector grown(std::max(size.x, extent.x), std::max(size.y, extent.y), size.z, size.w);
             if (grown.x != size.x || grown.y != size.y)

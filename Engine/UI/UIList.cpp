@@ -7,12 +7,13 @@
 #include "Engine/UI/ActiveTouchTable.h"
 #include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIElementRecipe.h"
+#include "Engine/UI/UIRendering.h"
 #include "Engine/UI/UIScreen.h"
 
 namespace
 {
-// Internal flag of list entries.
-const uint32_t ENTRY_FLAG = 0x80;
+// List entries are skipped, with their subtrees, while outside the view.
+const uint32_t ENTRY_FLAG = UIFLAG_CULLTOVIEW;
 }  // namespace
 
 UIList::UIList()
@@ -92,7 +93,7 @@ void UIList::InsertEntry(UIElement* element, int index, bool selectable)
                 shifted += EntryHeight(Entries[k].Element.Get());
             below->SetPositionXYZ(0.0f, shifted + height, 0.0f);
         }
-    element->RaiseRenderFlag(ENTRY_FLAG);
+    element->RaiseFlag(ENTRY_FLAG, false);
     element->SetPositionXYZ(0.0f, y, 0.0f);
     ContentHeight += height;
     PostFloat(UICOMMAND_LIST_CONTENTHEIGHT, ContentHeight);

@@ -33,6 +33,9 @@ UIPicture::UIPicture()
 
 UIPicture::~UIPicture()
 {
+    // The render side's own references to what it showed.
+    for (DeviceTexture*& texture : _Textures)
+        BrenilRenderer::SafeRelease(texture);
     for (ResourceTexture*& texture : Textures)
         if (texture)
         {
@@ -54,24 +57,47 @@ void UIPicture::OnRemove()
 
 void UIPicture::SetTexture(const char* name, uint32_t slot, int32_t samplerState)
 {
-    if (!BR_CHECK(slot < 2))
+    if (slot > 1)
         return;
-    ResourceTexture* texture = nullptr;
-    if (name && *name && gResourceManager.IsInitialized())
-        texture = static_cast<ResourceTexture*>(gResourceManager.GetResource(RESOURCECLASS_TEXTURE, name, 0, true, 0));
-    if (texture)
-        texture->EnsureLoaded(true);
     if (Textures[slot])
+    {
         Textures[slot]->Release();
+        Textures[slot] = nullptr;
+    }
+    if (!name || !*name || !gResourceManager.IsInitialized())
+        return;
+    ResourceTexture* texture =
+        static_cast<ResourceTexture*>(gResourceManager.GetResource(RESOURCECLASS_TEXTURE, name, 0, true, 0));
+    if (!texture)
+        return;
     Textures[slot] = texture;
+    texture->EnsureLoaded(true);
+    PostTexture(slot, texture, samplerState < 0 ? DEFAULT_SAMPLER : static_cast<uint32_t>(samplerState));
+    AvatarId = -1;
+    AvatarState = 0;
+}
+
+void UIPicture::PostTexture(uint32_t slot, ResourceTexture* texture, uint32_t sampler)
+{
     uint8_t record[16];
-    const uint32_t sampler = samplerState < 0 ? DEFAULT_SAMPLER : static_cast<uint32_t>(samplerState);
     const uint64_t device = reinterpret_cast<uintptr_t>(texture ? texture->GetTexture() : nullptr);
     std::memcpy(record, &slot, 4);
     std::memcpy(record + 4, &device, 8);
     std::memcpy(record + 12, &sampler, 4);
     PostCommand(&UICommandEntry<&UIPicture::ExecutePictureCommand>, UICOMMAND_PICTURE_TEXTURE, this, record,
                 sizeof(record));
+}
+
+void UIPicture::SetSteamTexture(int32_t handle, int32_t second)
+{
+    if (handle == AvatarId && second == AvatarState)
+        return;
+    AvatarId = handle;
+    // No platform avatar images here (their size is always 0): the picture
+    // falls back to its own texture.
+    AvatarState = 0;
+    if (Textures[0])
+        PostTexture(0, Textures[0], 3);
 }
 
 void UIPicture::PostMapping(const Vector& extent, const Vector& origin)
@@ -123,6 +149,20 @@ void UIPicture::SetTextureMapping(float sx, float sy, float ox, float oy)
     PostMapping(Vector(sx, sy, 1, 1), Vector(ox, oy, 0, 0));
 }
 
+void UIPicture::SetMappingExtent(const Vector& extent)
+{
+    const float values[4] = {extent.x, extent.y, extent.z, extent.w};
+    PostCommand(&UICommandEntry<&UIPicture::ExecutePictureCommand>, UICOMMAND_PICTURE_EXTENT, this, values,
+                sizeof(values));
+}
+
+void UIPicture::SetMappingVector(const Vector& origin)
+{
+    const float values[4] = {origin.x, origin.y, origin.z, origin.w};
+    PostCommand(&UICommandEntry<&UIPicture::ExecutePictureCommand>, UICOMMAND_PICTURE_ORIGIN, this, values,
+                sizeof(values));
+}
+
 void UIPicture::SetRenderGatheringChannel(int32_t channel)
 {
     PostCommand(&UICommandEntry<&UIPicture::ExecutePictureCommand>, UICOMMAND_PICTURE_CHANNEL, this, &channel, 4);
@@ -144,8 +184,7 @@ void UIPicture::SetCornerColors(const Vector colors[4])
 
 void UIPicture::ExecutePictureCommand(UIElement* element, uint32_t command, RenderTaskStream& stream)
 {
-    if ((command < UICOMMAND_PICTURE_TEXTURE || command > UICOMMAND_PICTURE_CHANNEL) &&
-        command != UICOMMAND_PICTURE_CORNERCOLORS)
+    if (command < UICOMMAND_PICTURE_TEXTURE || command > UICOMMAND_PICTURE_CORNERCOLORS)
     {
         UIElement::ExecuteRenderCommand(element, command, stream);
         return;
@@ -160,11 +199,15 @@ void UIPicture::ExecutePictureCommand(UIElement* element, uint32_t command, Rend
         const uint32_t slot = stream.Get<uint32_t>();
         DeviceTexture* texture = stream.GetPointer<DeviceTexture>();
         const uint32_t sampler = stream.Get<uint32_t>();
-        if (!stream.HasFailed() && slot < 2)
-        {
-            picture->_Textures[slot] = texture;
-            picture->_Samplers[slot] = sampler;
-        }
+        if (stream.HasFailed() || !BR_CHECK(slot < 2 && "index<_countof(_TextureInterfaces)"))
+            break;
+        // The render side holds its own reference: the picture keeps showing
+        // the texture after the game side let its resource go.
+        if (texture)
+            texture->AddRef();
+        BrenilRenderer::SafeRelease(picture->_Textures[slot]);
+        picture->_Textures[slot] = texture;
+        picture->_Samplers[slot] = sampler;
         break;
     }
     case UICOMMAND_PICTURE_MAPPING:
@@ -173,6 +216,12 @@ void UIPicture::ExecutePictureCommand(UIElement* element, uint32_t command, Rend
         break;
     case UICOMMAND_PICTURE_CHANNEL:
         picture->_Channel = stream.Get<int32_t>();
+        break;
+    case UICOMMAND_PICTURE_EXTENT:
+        picture->_Extent = ReadVector(stream);
+        break;
+    case UICOMMAND_PICTURE_ORIGIN:
+        picture->_Origin = ReadVector(stream);
         break;
     case UICOMMAND_PICTURE_CORNERCOLORS:
     {
@@ -193,11 +242,18 @@ void UIPicture::ExecutePictureCommand(UIElement* element, uint32_t command, Rend
 void UIPicture::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool parity)
 {
     const uint32_t shader = _Textures[0] ? UIPIPELINESTATE_TEXSHADER : UIPIPELINESTATE_NOTEXSHADER;
-    if (_Channel < 0 || _Channel >= static_cast<int32_t>(UIRENDERGATHERING_CHANNELS))
+    if (_Channel < 0)
     {
-        RenderDrawImmediate(drawMatrix, color, parity, _Textures[0], _Samplers[0], &_Extent, &_Origin);
+        // Drawn at once: the texture with its own filtering, or a plain quad.
+        if (_Textures[0])
+            RenderDrawImmediate(drawMatrix, color, parity, _Textures[0], IMMEDIATE_SAMPLER, &_Extent, &_Origin);
+        else
+            UIElement::RenderDraw(drawMatrix, color, parity);
         return;
     }
+    if (!BR_CHECK(_Channel < static_cast<int32_t>(UIRENDERGATHERING_CHANNELS) &&
+                  "_RenderGatheringChannel<_countof(gUIRenderGatheringChannels)"))
+        return;
     Matrix scale, quad;
     scale.LoadScale3(_Size.x, _Size.y, 1.0f);
     quad.Mul(drawMatrix, scale);
@@ -229,7 +285,7 @@ UIRoundedRect::UIRoundedRect()
         UIPicture* part = new UIPicture();
         part->SetColorMode(UICOLOR_MULTIPLYBYPARENTCOLOR);
         if (i <= PART_BOTTOMBAND)
-            part->SetTextureMapping(0.0f, 0.0f, 0.0f, 0.0f);
+            part->SetMappingExtent(Vector(0.0f, 0.0f, 0.0f, 0.0f));
         part->SetRenderGatheringChannel(0);
         AddChild(part);
         Parts[i] = part;

@@ -19,13 +19,16 @@ enum : uint32_t
     UICOMMAND_PICTURE_TEXTURE = 37,
     UICOMMAND_PICTURE_MAPPING = 38,
     UICOMMAND_PICTURE_CHANNEL = 39,
+    UICOMMAND_PICTURE_EXTENT = 40,
+    UICOMMAND_PICTURE_ORIGIN = 41,
     UICOMMAND_PICTURE_CORNERCOLORS = 42,
 };
 
 class UIPicture : public UIElement
 {
 public:
-    static constexpr uint32_t DEFAULT_SAMPLER = 7;  // clamped in u and v, linear
+    static constexpr uint32_t DEFAULT_SAMPLER = 7;     // clamped in u and v, linear
+    static constexpr uint32_t IMMEDIATE_SAMPLER = 11;  // clamped, filtered between mipmaps
 
     UIPicture();
     ~UIPicture() override;
@@ -34,9 +37,16 @@ public:
     void OnRemove() override;
     bool IsUIPicture() const override { return true; }
 
-    // The texture resource of that name (null: none) in slot 0 or 1, loaded
-    // and waited for; sampler state -1 is the default.
+    // The texture resource of that name in slot 0 or 1, loaded and waited
+    // for; sampler state -1 is the default. A null or unknown name only
+    // empties the slot: nothing is posted, so the picture keeps showing what
+    // it showed. Other slots are ignored.
     void SetTexture(const char* name, uint32_t slot = 0, int32_t samplerState = -1);
+    // A platform avatar image for the handle; this platform has none, so the
+    // picture shows its slot-0 texture again (sampler state 3).
+    void SetSteamTexture(int32_t handle, int32_t second);
+    int32_t GetAvatarId() const { return AvatarId; }
+    int32_t GetAvatarState() const { return AvatarState; }
     // Tile (x, y) of a countX x countY grid, within scale and origin.
     void SetTextureTile(uint32_t x, uint32_t y, uint32_t countX, uint32_t countY,
                         const Vector& scale = Vector(1, 1, 1, 1), const Vector& origin = Vector(0, 0, 0, 0));
@@ -47,6 +57,9 @@ public:
     // SetTextureTile with (x, y, countX, countY) taken from v's four components.
     void SetTextureTileVec(const Vector& v);
     void SetTextureMapping(float sx = 1.0f, float sy = 1.0f, float ox = 0.0f, float oy = 0.0f);
+    // The texture-coordinate extent alone, or the origin alone.
+    void SetMappingExtent(const Vector& extent);
+    void SetMappingVector(const Vector& origin);
     // 0 to 3, or -1 for an immediate draw.
     void SetRenderGatheringChannel(int32_t channel);
     // Four linear colours multiplied into the quad's corners, in the order
@@ -64,14 +77,17 @@ public:
 
 private:
     void PostMapping(const Vector& extent, const Vector& origin);
+    void PostTexture(uint32_t slot, ResourceTexture* texture, uint32_t sampler);
 
 protected:
     ResourceTexture* Textures[2] = {nullptr, nullptr};
+    int32_t AvatarId = -1;
+    int32_t AvatarState = 0;
     DeviceTexture* _Textures[2] = {nullptr, nullptr};
-    uint32_t _Samplers[2] = {DEFAULT_SAMPLER, DEFAULT_SAMPLER};
+    uint32_t _Samplers[2] = {0, 0};
     Vector _Extent = Vector(1, 1, 1, 1);
     Vector _Origin = Vector(0, 0, 0, 0);
-    int32_t _Channel = 0;
+    int32_t _Channel = -1;  // -1: drawn at once, not gathered
     Vector _CornerColors[4] = {Vector(1, 1, 1, 1), Vector(1, 1, 1, 1), Vector(1, 1, 1, 1), Vector(1, 1, 1, 1)};
     bool _CornerColorsOn = false;
 };

@@ -8,6 +8,7 @@
 #include "Core/SimpleStringHelpers.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/StringManager.h"
+#include "Engine/UI/StringReplacementContainer.h"
 #include "Engine/UI/UIElement.h"
 
 UIProperties gUIProperties;
@@ -225,7 +226,8 @@ void UIProperties::SetLocalizedText(const NameString& name, const NameString& ke
     const char16_t* localized = gStringManager && !key.IsEmpty()
                                     ? gStringManager->GetString(key.GetText(), LANGUAGE_CURRENT, nullptr, true, true)
                                     : nullptr;
-    SimpleStringHelpers::AppendWide(wide, localized ? localized : u"");
+    // Its tags are filled from the default values every text shares.
+    gDefaultReplacementContainer.Substitute(wide, localized ? localized : u"");
     TakeText(*Entries[index], wide);
 }
 

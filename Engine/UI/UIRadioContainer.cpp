@@ -146,24 +146,35 @@ bool UIPage::DispatchToListeners(UIEvent& event)
     return UIElement::DispatchToListeners(event) || taken;
 }
 
-bool UIPage::HandleReaction(uint32_t reaction, bool immediate)
+namespace
 {
-    if (reaction == UIREACTION_SELECT || reaction == UIREACTION_UNSELECT)
+// The page's tab buttons follow its selection and its panels show with it.
+void SelectPageChildren(UIElement* page, bool on, bool immediate)
+{
+    for (UIElement* child = page->GetFirstChild(); child;)
     {
-        const bool on = reaction == UIREACTION_SELECT;
-        for (UIElement* child = GetFirstChild(); child;)
-        {
-            UIElement* const next = child->GetNextSibling();
-            if (child->IsUIButton())
-                child->SetSelect(on, immediate);
-            else if (child->IsUIPanel())
-                child->SetVisible(on, immediate, false);
-            child = next;
-        }
-        UIElement::HandleReaction(reaction, immediate);
-        return true;
+        UIElement* const next = child->GetNextSibling();
+        if (child->IsUIButton())
+            child->SetSelect(on, immediate);
+        else if (child->IsUIPanel())
+            child->SetVisible(on, immediate, false);
+        child = next;
     }
-    return UIElement::HandleReaction(reaction, immediate);
+}
+}  // namespace
+
+bool UIPage::OnSelectReaction(bool immediate)
+{
+    SelectPageChildren(this, true, immediate);
+    UIElement::OnSelectReaction(immediate);
+    return true;
+}
+
+bool UIPage::OnUnselectReaction(bool immediate)
+{
+    SelectPageChildren(this, false, immediate);
+    UIElement::OnUnselectReaction(immediate);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

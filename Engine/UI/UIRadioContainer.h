@@ -54,8 +54,10 @@ public:
     bool PreDispatchEvent(UIEvent& event) override;
     bool DispatchToListeners(UIEvent& event) override;
     // Select: the page's buttons are selected and its panels shown; unselect
-    // the reverse. Then the element's own look.
-    bool HandleReaction(uint32_t reaction, bool immediate) override;
+    // the reverse. Then the element's own entry (the recipe's reaction, or
+    // the handler), whatever that answers.
+    bool OnSelectReaction(bool immediate) override;
+    bool OnUnselectReaction(bool immediate) override;
 
     // True when the parent is a radio container whose selection is the
     // page or lies inside it.

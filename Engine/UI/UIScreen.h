@@ -167,6 +167,9 @@ public:
     // without mouse-up or click.
     virtual void OnTouchCancel(bool flag);
     void RaiseForTextInput();
+    // The text input being edited, or null; EndTextInput ends its editing.
+    UIElement* GetTextInputElement() const { return TextInputElement.Get(); }
+    void EndTextInput();
     UIElement* GetPressedElement() const { return PressedElement.Get(); }
     UIElement* GetModalElement() const { return ModalElement.Get(); }
     void SetModalElement(UIElement* element) { ModalElement = SafePointer<UIElement>(element); }

@@ -7,6 +7,7 @@
 #include "Core/Memory.h"
 #include "Engine/UI/ActiveTouchTable.h"
 #include "Engine/UI/UIScreen.h"
+#include "Engine/UI/UIUniTextInput.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ bool UIScreen::OnTouchBegin(const Vector& point, uint32_t tapId, uint64_t touchI
     // Another finger still holds the press of this screen.
     if (PressedElement.Get() && ActiveTouchTable::IsTouchDown(PressTouchId))
         return false;
-    TextInputElement = nullptr;
+    EndTextInput();
     DragCaptured = false;
     PressedElement = ElementUnder(point);
     PressTouchId = touchId;
@@ -152,7 +153,10 @@ bool UIScreen::OnTouchEnd(const Vector& point, uint32_t tapId, uint64_t touchId)
         {
             const bool taken = UIElement::ConsumeMouseUp(pressed, touchId, tapId);
             if (taken && underAlive.Get() && pressed->IsUIUniTextInput() && pressed->IsEnabled())
+            {
                 TextInputElement = pressed;
+                static_cast<UIUniTextInput*>(pressed)->BeginInput();
+            }
             released = true;
         }
         else if (touchId == PressTouchId)
@@ -205,8 +209,17 @@ bool UIScreen::OnKeyEvent(uint32_t key)
 {
     if (key != 13)
         return false;
-    TextInputElement = nullptr;
+    EndTextInput();
     return true;
+}
+
+void UIScreen::EndTextInput()
+{
+    // The edited text input hides its cursor.
+    if (UIElement* input = TextInputElement.Get())
+        if (input->IsUIUniTextInput())
+            static_cast<UIUniTextInput*>(input)->EndInput();
+    TextInputElement = nullptr;
 }
 
 void UIScreen::RaiseForTextInput()

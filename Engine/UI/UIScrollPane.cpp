@@ -485,8 +485,9 @@ void UIScrollPane::ExecutePaneCommand(UIElement* element, uint32_t command, Rend
         const float h = target->GetRenderSize().y * scaleY;
         if (position.y >= 0.0f && position.y + h < pane->_Size.y)
             break;
-        const float ty = position.y + h >= pane->_Size.y && position.y >= 0.0f ? position.y + h - pane->_Size.y
-                                                                                : position.y;
+        // The bottom below the pane comes to its bottom edge; otherwise the
+        // top comes to its top edge.
+        const float ty = position.y + h >= pane->_Size.y ? position.y + h - pane->_Size.y : position.y;
         pane->RenderMoveContent(Vector(-position.x, -ty, 0, 0));
         break;
     }

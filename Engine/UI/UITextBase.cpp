@@ -317,7 +317,8 @@ void UITextBase::ResolveFont()
     ScaleY = factor;
     ScaleX = scaleY != 0.0f ? factor * scaleX / scaleY : factor;
     FontOffset = offset;
-    ReplacementLineSpacingScale = lineSpacingScale;
+    // A text box posts its line spacing again with the replacement's scale.
+    SetLineSpacingAndScale(LineSpacing, lineSpacingScale);
 
     if (outline != 0)
         std::snprintf(FontResourceName, sizeof(FontResourceName), "%s#%d~%03d%s%s", face.GetTextSafe(),
@@ -843,8 +844,12 @@ void UIText::ExecuteTextCommand(UIElement* element, uint32_t command, RenderTask
     }
     case UICOMMAND_TEXT_RESIZEPARENT:
         if (UIElement* parent = text->GetRenderParent())
+        {
             parent->RenderSetSize(Vector(text->_MeasuredSize.x * text->GetRenderScale().x,
                                          text->_MeasuredSize.y * text->GetRenderScale().y, 0.0f, 0.0f));
+            // The parent wraps the text: it is shifted as the text's alignment shifts it.
+            parent->SetRenderStoredAnchor(text->_AlignmentOffset);
+        }
         break;
     default:
         break;
@@ -1458,6 +1463,61 @@ uint32_t UITextBox::GetRenderCharacterCount() const
     for (const Line* line : _Lines)
         count += line->Count;
     return count;
+}
+
+Vector UITextBox::GetRenderCharacterPosition(uint32_t character) const
+{
+    if (!_Font || _Lines.IsEmpty())
+        return _Position;
+    // The line holding the character (the last line past the end).
+    int index = 0;
+    uint32_t before = 0;
+    while (index < _Lines.Size() - 1 && before + _Lines[index]->Count <= character)
+        before += _Lines[index++]->Count;
+    const Line* line = _Lines[index];
+    uint32_t inLine = character - before;
+    if (inLine > line->Count)
+        inLine = line->Count;
+
+    // The line's pen as the draw builds it, over the box's own matrix.
+    const int first = _FirstLine < 0 ? 0 : _FirstLine;
+    const int requested = _RangeSet ? _LineCount : _Lines.Size();
+    const int end = first + requested < _Lines.Size() ? first + requested : _Lines.Size();
+    const float lineHeight = static_cast<float>(_Font->GetLineHeight());
+    const float step = _LineSpacing * _TextScale.y * lineHeight;
+    const bool inside = (_Flags & UIFLAG_TEXTINSIDEBOX) != 0;
+    float y = 0.0f;
+    if (_VAlign == 1)
+        y = -std::floor(step * static_cast<float>(end) + 0.5f) + (inside ? _Size.y : 0.0f);
+    else if (_VAlign == 2)
+        y = -std::floor(_LineSpacing * (static_cast<float>(end) + 0.5f) * _TextScale.y * lineHeight * 0.5f + 0.5f) +
+            (inside ? _Size.y * 0.5f * _LineSpacing : 0.0f);
+    y += step * static_cast<float>(index - first);
+    float x = _HAlign == TEXTALIGNMENT_RIGHT ? -line->Width
+                                             : (_HAlign == TEXTALIGNMENT_CENTER ? -line->Width * 0.5f : 0.0f);
+    if (inside)
+        x += _HAlign == TEXTALIGNMENT_RIGHT ? _Size.x : (_HAlign == TEXTALIGNMENT_CENTER ? _Size.x * 0.5f : 0.0f);
+    float px = _TextOffset.x + x, py = _TextOffset.y + y;
+    if (_Flags & 0x20)
+        px = std::floor((px + _TextScale.x * 0.5f) / _TextScale.x) * _TextScale.x;
+    if (_Flags & 0x40)
+        py = std::floor((py + _TextScale.y * 0.5f) / _TextScale.y) * _TextScale.y;
+    Matrix scale, pen;
+    scale.LoadScale3(_TextScale.x, _TextScale.y, 1.0f);
+    pen.Mul(_LocalMatrix, Translation2(px, py));
+    pen.Mul(pen, scale);
+
+    // The characters before it, by their full advance.
+    DynArray<char16_t> head;
+    head.Append(line->Text.GetData(), static_cast<int>(inLine));
+    head.Add(0);
+    const Vector measured = RenderMeasureTagged(head.GetData(), true);
+    float mx = measured.x;
+    if (_Flags & 0x20)
+        mx = std::floor(mx + 0.5f);
+    Vector point;
+    point.SetTransformed(pen, Vector(mx, 0.0f, 0.0f, 1.0f));
+    return point;
 }
 
 const char16_t* UITextBox::GetRenderLine(int index) const

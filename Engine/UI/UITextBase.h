@@ -376,7 +376,11 @@ public:
     float GetRenderFadeStart() const { return _FadeStart; }
     // Characters in all lines.
     uint32_t GetRenderCharacterCount() const;
+    // Where character `character` (counted over all lines) starts, in the
+    // box's parent space: the cursor of a per-character reveal sits there.
+    Vector GetRenderCharacterPosition(uint32_t character) const;
     int GetRenderLineCount() const { return _Lines.Size(); }
+    float GetRenderLineSpacing() const { return _LineSpacing; }
     const char16_t* GetRenderLine(int index) const;
     float GetRenderLineWidth(int index) const;
     // Units of `text` that fit into `width` font pixels, each by its full

@@ -9,6 +9,7 @@
 #include "Core/GameConsole.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/UI/UIButton.h"
+#include "Engine/UI/UIElementRecipe.h"
 #include "Engine/UI/UIRadioContainer.h"
 
 namespace
@@ -258,6 +259,38 @@ TEST_F(UIButtonTest, SelectElementByNameSwitchesPages)
     radio->SelectElementByName("Nowhere", true);
     EXPECT_EQ(radio->GetSelectedElement(), pages[1]);
     EXPECT_TRUE(panels[1]->IsVisibleFlag());
+}
+
+TEST_F(UIButtonTest, APageWithItsOwnSelectReactionStillSwitchesItsChildren)
+{
+    // The page's recipe answers its select and unselect looks itself
+    // ("Do nothing"): the page still selects its tab and shows its panel.
+    UIElementRecipe recipe;
+    recipe.Reactions[UIREACTION_SELECT] = new UIEventRecipe();
+    recipe.Reactions[UIREACTION_UNSELECT] = new UIEventRecipe();
+    UIRadioContainer* radio = Root<UIRadioContainer>();
+    UIPage* pages[2];
+    UIPanel* panels[2];
+    UIButton* tabs[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        pages[i] = Child<UIPage>(radio, i == 0 ? "First" : "Second");
+        pages[i]->BindRecipe(&recipe, nullptr);
+        pages[i]->SetTriState(true);
+        tabs[i] = Child<UIButton>(pages[i], "Tab");
+        tabs[i]->SetTriState(true);
+        panels[i] = Child<UIPanel>(pages[i], "Content");
+        panels[i]->Hide();
+    }
+    radio->SelectElementByName("First", false);
+    EXPECT_TRUE(panels[0]->IsVisibleFlag());
+    EXPECT_TRUE(tabs[0]->IsSelectedFlag());
+    radio->SelectElementByName("Second", false);
+    EXPECT_TRUE(panels[1]->IsVisibleFlag());
+    EXPECT_FALSE(panels[0]->IsVisibleFlag());
+    EXPECT_FALSE(tabs[0]->IsSelectedFlag());
+    for (UIPage* page : pages)
+        page->BindRecipe(nullptr, nullptr);
 }
 
 TEST_F(UIButtonTest, TabButtonInAPagePressesThePage)

@@ -12,6 +12,7 @@
 #include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIButton.h"
 #include "Engine/UI/UIList.h"
+#include "Engine/UI/UIRendering.h"
 #include "Engine/UI/UIRoundList.h"
 #include "Engine/UI/UITextBase.h"
 
@@ -96,6 +97,9 @@ TEST_F(UIListTest, EntriesStackInTheContentRoot)
     EXPECT_EQ(List->GetEntry(0), first);
     EXPECT_EQ(List->GetEntry(3)->GetRenderPosition(), Vector(0, 90, 0, 1));
     EXPECT_EQ(List->GetEntry(1)->GetRenderPosition(), Vector(0, 10, 0, 1));
+    // Every entry is left out of the draw while it is outside the view.
+    for (int i = 0; i < List->GetEntryCount(); ++i)
+        EXPECT_NE(List->GetEntry(i)->GetRenderFlags() & UIFLAG_CULLTOVIEW, 0u) << i;
 
     // Reset without releasing: the entries survive without a parent.
     std::vector<UIElement*> kept;

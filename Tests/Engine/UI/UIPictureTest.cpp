@@ -2,6 +2,10 @@
 // the gathering channel, and a picture without texture resources.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "Engine/Graphics/RenderingDeviceBase.h"
+#include "Engine/Renderer/RenderTask.h"
 #include "Engine/Renderer/UIRenderGathering.h"
 #include "Engine/UI/UIPicture.h"
 #include "Support/ExpectedAssertions.h"
@@ -37,7 +41,64 @@ TEST(UIPictureTest, TilesAndMappingsSetTheTextureExtentAndOrigin)
     EXPECT_EQ(picture->GetRenderTexture(0), nullptr);
     picture->Release();
 }
+
+// Applies a texture command as the render thread would, with a device
+// texture that is only compared, never used.
+void ApplyTextureCommand(UIPicture* picture, uint32_t slot, DeviceTexture* texture, uint32_t sampler)
+{
+    uint8_t record[24];
+    const uint64_t element = reinterpret_cast<uintptr_t>(picture);
+    const uint64_t device = reinterpret_cast<uintptr_t>(texture);
+    std::memcpy(record, &element, 8);
+    std::memcpy(record + 8, &slot, 4);
+    std::memcpy(record + 12, &device, 8);
+    std::memcpy(record + 20, &sampler, 4);
+    RenderTaskStream stream(record, sizeof(record));
+    UICommandEntry<&UIPicture::ExecutePictureCommand>(nullptr, UICOMMAND_PICTURE_TEXTURE, stream);
+}
 }  // namespace
+
+TEST(UIPictureTest, TexturesThatCannotBeSetLeaveTheShownTextureAlone)
+{
+    UIPicture* picture = new UIPicture();
+    DeviceTexture* shown = new DeviceTexture();
+    ApplyTextureCommand(picture, 0, shown, 7);
+    ASSERT_EQ(picture->GetRenderTexture(0), shown);
+    // The render side holds a reference of its own while it shows it.
+    EXPECT_EQ(shown->GetReferenceCount(), 2);
+    // Null, empty and unknown names, and a slot above 1: nothing is posted.
+    const struct
+    {
+        const char* Name;
+        uint32_t Slot;
+    } cases[] = {{nullptr, 0}, {"", 0}, {"NoSuchTexture", 0}, {"NoSuchTexture", 2}, {nullptr, 5}};
+    for (const auto& c : cases)
+    {
+        picture->SetTexture(c.Name, c.Slot);
+        EXPECT_EQ(picture->GetRenderTexture(0), shown) << (c.Name ? c.Name : "null") << " slot " << c.Slot;
+        EXPECT_EQ(picture->GetTextureResource(0), nullptr);
+    }
+    picture->Release();
+    EXPECT_EQ(shown->GetReferenceCount(), 1);
+    shown->Release();
+}
+
+TEST(UIPictureTest, ExtentAndOriginCommandsAndTheAvatarState)
+{
+    UIPicture* picture = new UIPicture();
+    picture->SetMappingExtent(Vector(0.5f, 0.25f, 0, 0));
+    ExpectVector(picture->GetRenderMappingExtent(), 0.5f, 0.25f, 0, 0, "extent alone");
+    ExpectVector(picture->GetRenderMappingOrigin(), 0, 0, 0, 0, "origin kept");
+    picture->SetMappingVector(Vector(0.75f, 0.5f, 0, 0));
+    ExpectVector(picture->GetRenderMappingOrigin(), 0.75f, 0.5f, 0, 0, "origin alone");
+    ExpectVector(picture->GetRenderMappingExtent(), 0.5f, 0.25f, 0, 0, "extent kept");
+    // No avatar images on this platform: the handle is kept, the state stays 0.
+    EXPECT_EQ(picture->GetAvatarId(), -1);
+    picture->SetSteamTexture(12345, 2);
+    EXPECT_EQ(picture->GetAvatarId(), 12345);
+    EXPECT_EQ(picture->GetAvatarState(), 0);
+    picture->Release();
+}
 
 TEST(UIPictureTest, AtlasDataFillsRepeatsAndGrowsTheVertexArray)
 {

@@ -25,6 +25,7 @@
 #include "Engine/UI/UIRendering.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UIScreenStack.h"
+#include "Engine/UI/UIUniTextInput.h"
 #include "Support/TestFiles.h"
 #include "iPhone/PlatformEnvironment.h"
 
@@ -744,4 +745,39 @@ TEST_F(UIScreenTest, StickSectorsAndFocusNavigation)
     gGame.Input->EndInputFrame();
     gProjectConfig.EnableController = false;
     stack.SetFocusedElement(nullptr);
+}
+
+TEST_F(UIScreenTest, ATappedTextInputShowsItsCursorUntilTheNextTouchOrReturn)
+{
+    UIUniTextInput* input = new UIUniTextInput(nullptr, 10, true, 32);
+    input->SetSizeXY(640, 360);
+    input->RaiseFlag(UIFLAG_FOCUSABLEWITHMOUSE);
+    Screen->AddChild(input);
+    UIElement* cursor = new UIElement();
+    input->SetCursorElement(cursor);
+    cursor->Hide();
+    Recorder recorder;
+    input->AddEventListener(&recorder, Recorder::Hear, UIEVENT_MOUSEDOWN, 0, UIEVENTFLAG_ONALL);
+    input->AddEventListener(&recorder, Recorder::Hear, UIEVENT_MOUSEUP, 0, UIEVENTFLAG_ONALL);
+    gGame.ScreenStack.PushScreen(Screen);
+    Frame(Screen, 1280.0f, 720.0f);
+
+    const Vector onInput = Unit(-0.5f, 0.5f);
+    const Vector elsewhere = Unit(0.5f, -0.5f);
+    auto tap = [&](uint32_t tapId, const Vector& p) {
+        gGame.ScreenStack.OnTouchBegin(tapId, tapId, p.x, p.y);
+        gGame.ScreenStack.OnTouchEnd(tapId, tapId, p.x, p.y);
+    };
+    // Return ends the editing; so does the next touch anywhere.
+    tap(1, onInput);
+    EXPECT_EQ(Screen->GetTextInputElement(), input);
+    EXPECT_TRUE(cursor->IsVisibleFlag());
+    EXPECT_TRUE(Screen->OnKeyEvent(13));
+    EXPECT_EQ(Screen->GetTextInputElement(), nullptr);
+    EXPECT_FALSE(cursor->IsVisibleFlag());
+    tap(2, onInput);
+    EXPECT_TRUE(cursor->IsVisibleFlag());
+    gGame.ScreenStack.OnTouchBegin(3, 3, elsewhere.x, elsewhere.y);
+    EXPECT_FALSE(cursor->IsVisibleFlag());
+    EXPECT_EQ(Screen->GetTextInputElement(), nullptr);
 }

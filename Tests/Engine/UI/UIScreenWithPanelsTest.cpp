@@ -10,6 +10,7 @@
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/StringManager.h"
+#include "Engine/UI/StringReplacementContainer.h"
 #include "Engine/UI/UIProperties.h"
 #include "Engine/UI/UIScreenWithPanels.h"
 
@@ -276,4 +277,47 @@ TEST_F(UIPropertiesTest, ALocalisedTextIsInTheGamesLanguage)
         Properties.SetLocalizedText(NameString("Day"), NameString("Texts/Fair"));
         EXPECT_EQ(text->Log.back(), c.second);
     }
+}
+
+TEST_F(UIPropertiesTest, ALocalisedTextHasItsTagsFilledFromTheDefaultValues)
+{
+    StringManager strings;
+    struct Swap
+    {
+        StringManager* Previous;
+        ~Swap() { gStringManager = Previous; }
+    } swap{gStringManager};
+    gStringManager = &strings;
+    GameStringGroup* group = new GameStringGroup();
+    group->Id = "Texts";
+    GameString* day = new GameString();
+    day->Id = "Day";
+    day->SetText(LANGUAGE_ENGLISH, u"Day ^DAY^ of ^LEFT^");
+    group->Strings.Add(day);
+    strings.GetRootGroup().Groups.Add(group);
+    strings.InvalidateTree();
+    strings.SetSystemLanguage(LANGUAGE_ENGLISH);
+    EngineConfig* config = GetEngineConfig();
+    struct KeepLanguage
+    {
+        EngineConfig* Config;
+        uint32_t Language;
+        ~KeepLanguage()
+        {
+            if (Config)
+                Config->TextLanguage = Language;
+        }
+    } keep{config, config ? static_cast<uint32_t>(config->TextLanguage) : 0u};
+    if (config)
+        config->TextLanguage = LANGUAGE_DEFAULT;
+    struct ClearDefaults
+    {
+        ~ClearDefaults() { gDefaultReplacementContainer.Clear(); }
+    } clear;
+    gDefaultReplacementContainer.AddInt(NameString("DAY"), 12);
+    Receiver* text = Make(true, false, false);
+    Properties.BindElement(NameString("Day"), text);
+    // A tag without a value is dropped.
+    Properties.SetLocalizedText(NameString("Day"), NameString("Texts/Day"));
+    EXPECT_EQ(text->Log.back(), "t:Day 12 of ");
 }

@@ -129,6 +129,29 @@ TEST_F(UIScrollPaneTest, FocusCentresADescendantAndRefusesOthers)
     stranger->Release();
 }
 
+TEST_F(UIScrollPaneTest, BringingIntoViewMovesTheNearerEdgeIn)
+{
+    UIElement* inner = new UIElement();
+    Content->AddChild(inner);
+    const struct
+    {
+        float Y, Height, ContentY;
+    } cases[] = {
+        {30, 20, 0},      // inside: nothing moves
+        {150, 20, -70},   // below: its bottom to the bottom edge
+        {-40, 20, 40},    // above: its top to the top edge
+        {-40, 200, -60},  // taller than the pane, bottom below: the bottom edge
+    };
+    for (const auto& c : cases)
+    {
+        Content->SetPositionXYZ(0, 0, 0);
+        inner->SetPositionXYZ(10, c.Y, 0);
+        inner->SetSizeXY(20, c.Height);
+        Pane->RequestFocusOnElement(inner);
+        ExpectXY(Content, 0, c.ContentY);  // a vertical pane keeps x
+    }
+}
+
 TEST_F(UIScrollPaneTest, LongPressSelectsATriStateButton)
 {
     UIScrollPane::SetPressClock(&TestClock);

@@ -15,9 +15,12 @@ extern "C" {
 
 #include "Core/GameConsole.h"
 #include "Engine/Framework/LuaUnicodeString.h"
+#include "Engine/Framework/ProjectConfig.h"
+#include "Engine/Framework/StringManager.h"
 #include "Engine/Framework/LuaWrapper.h"
 #include "Engine/UI/Font.h"
 #include "Engine/UI/UIAction.h"
+#include "Engine/UI/UILayout.h"
 #include "Engine/UI/UITextBase.h"
 #include "Tests/Support/TestFiles.h"
 #include "Tests/Support/TestHelpers.h"
@@ -195,6 +198,63 @@ TEST_F(UITextBoxTest, TextExtentsFollowTheKindsMeasure)
     box->Release();
 }
 
+TEST_F(UITextBoxTest, AFontReplacementScalesTheBoxsLineSpacing)
+{
+    // The replacement for the language in use (English without a string
+    // manager) scales the spacing the box draws its lines with.
+    const DynArray<FontReplacement> saved = gProjectConfig.FontReplacements;
+    FontReplacement replacement;
+    replacement.Language = LANGUAGE_ENGLISH;
+    replacement.Original = NameString("boxface");
+    replacement.Replacement = NameString("boxface_wide");
+    replacement.LineSpacingScale = 1.5f;
+    gProjectConfig.FontReplacements.Add(replacement);
+    UITextBox* box = new UITextBox();
+    box->SetLineSpacing(2.0f);
+    EXPECT_FLOAT_EQ(box->GetRenderLineSpacing(), 2.0f);
+    box->SetFont("BoxFace", 10, false, 0);
+    EXPECT_FLOAT_EQ(box->GetRenderLineSpacing(), 3.0f);
+    box->Release();
+    gProjectConfig.FontReplacements = saved;
+}
+
+TEST_F(UITextBoxTest, AResizedParentWrapsItsTextAndTakesItsAlignment)
+{
+    UIElement* parent = new UIElement();
+    TextWithFont* text = new TextWithFont(&TestFont);
+    parent->AddChild(text);
+    text->SetAlignment(TEXTALIGNMENT_CENTER, 2);
+    text->RenderSetText(u"AB");
+    const Vector offset = text->GetRenderAlignmentOffset();
+    ASSERT_LT(offset.x, 0.0f);
+    ASSERT_LT(offset.y, 0.0f);
+    text->ResizeParentToMySize();
+    EXPECT_FLOAT_EQ(parent->GetRenderSize().x, text->GetRenderMeasuredSize().x);
+    EXPECT_FLOAT_EQ(parent->GetRenderAnchor().x, offset.x);
+    EXPECT_FLOAT_EQ(parent->GetRenderAnchor().y, offset.y);
+    parent->Release();
+}
+
+TEST_F(UITextBoxTest, ALayoutGrowsItsTextBoxesToTheirLines)
+{
+    // A box 40 wide holds one word a line: three lines of 15.
+    UILayout* layout = new UILayout();
+    layout->SetSizeXY(200, 200);
+    layout->SetOrientation(UILAYOUT_VERTICAL);
+    layout->SetSpacing(0, 0, 5, 2);
+    BoxWithFont* box = new BoxWithFont(&TestFont);
+    box->RenderSetSize(Vector(40, 5, 0, 0));
+    box->RenderSetText(u"AAA BBB CCC");
+    ASSERT_EQ(box->GetRenderLineCount(), 3);
+    layout->AddChild(box);
+    UIElement* below = new UIElement();
+    layout->AddChild(below);
+    layout->RequestLayout();
+    EXPECT_FLOAT_EQ(box->GetRenderSize().y, 45.0f);
+    EXPECT_FLOAT_EQ(below->GetRenderPosition().y, 5.0f + 45.0f + 2.0f);
+    layout->Release();
+}
+
 TEST_F(UITextBoxTest, WideTextsClearTheKeyAndAreCutToTheirMaximum)
 {
     const std::u16string long5000(5000, u'y');
@@ -286,6 +346,36 @@ TEST_F(UITextBoxTest, PerCharacterRevealRampsOneCharacterAtATime)
     ASSERT_NE(posted->GetFirstRenderAction(1), nullptr);
     EXPECT_EQ(posted->GetFirstRenderAction(1)->Flags, static_cast<uint32_t>(UIACTIONFLAG_SYSTEMTIME));
     posted->Release();
+    box->Release();
+}
+
+TEST_F(UITextBoxTest, ARevealsCursorSitsAtTheNextCharacterToAppear)
+{
+    // Two lines of a 30-unit box: "ABC" (24 wide), then "AB" on the second
+    // line, 15 lower; the box stands at (100, 50) in its parent.
+    BoxWithFont* box = new BoxWithFont(&TestFont);
+    box->SetRenderPosition(Vector(100, 50, 0, 1));
+    box->RenderSetSize(Vector(30, 50, 0, 0));
+    box->RenderSetText(u"ABC AB");
+    ASSERT_EQ(box->GetRenderLineCount(), 2);
+    UIElement* cursor = new UIElement();
+    UIActionBlendInTextPerChar reveal(0, 0, 1.0f, cursor, -1.0f);
+    reveal.Owner = box;
+    reveal.Start();
+    const uint32_t count = box->GetRenderCharacterCount();
+    ASSERT_EQ(count, 5u);
+    const struct
+    {
+        float Progress, X, Y;
+    } cases[] = {{0.0f, 100, 50}, {0.4f, 117, 50}, {0.6f, 100, 65}, {0.8f, 109, 65}, {1.0f, 117, 65}};
+    for (const auto& c : cases)
+    {
+        reveal.Apply(c.Progress);
+        EXPECT_FLOAT_EQ(cursor->GetRenderPosition().x, c.X) << c.Progress;
+        EXPECT_FLOAT_EQ(cursor->GetRenderPosition().y, c.Y) << c.Progress;
+    }
+    reveal.Owner = nullptr;
+    cursor->Release();
     box->Release();
 }
 
