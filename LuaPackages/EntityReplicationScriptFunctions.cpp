@@ -40,12 +40,6 @@ int Entity_MPPropAddAnim(Entity* self, int n, uint8_t flags, const char* name)
     return self ? self->MPPropAddAnim(flags) : -1;
 }
 
-void Entity_MPPropSetEncAnimData(Entity* self, int encoded, uint32_t animIndex, uint32_t progressIndex)
-{
-    if (self)
-        self->MPPropSetEncAnimData(animIndex, progressIndex, encoded);
-}
-
 void Entity_SetPlayerOwner(Entity* self, Player* player)
 {
     if (self)

@@ -17,7 +17,4 @@ int Entity_MPPropAddInt(Entity* self, int value, uint8_t type, uint8_t flags, in
 // n is not used.
 int Entity_MPPropAddEntity(Entity* self, int n, uint8_t flags, const char* name);
 int Entity_MPPropAddAnim(Entity* self, int n, uint8_t flags, const char* name);
-// The encoded animation (id, time and progress bytes, lowest first) goes to
-// the animation and progress properties.
-void Entity_MPPropSetEncAnimData(Entity* self, int encoded, uint32_t animIndex, uint32_t progressIndex);
 void Entity_SetPlayerOwner(Entity* self, Player* player);

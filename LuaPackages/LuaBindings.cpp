@@ -115,10 +115,47 @@ int LuaBindings::OpenCameras(lua_State* L) { return tolua_Cameras_open(L); }
 
 int LuaBindings::OpenCharacterController(lua_State* L) { return tolua_CharacterController_open(L); }
 
+namespace
+{
+// A call of an element class's table builds an element as its new_local
+// does (the element stays the engine's, as every script-made element).
+void CallClassTablesAsNewLocal(lua_State* L)
+{
+    static const char* const classes[] = {"UIElement",  "UIScreen",     "UIPicture",     "UIPictureAtlas",
+                                          "UIRoundedRect", "UIBlur",     "UIVideo",       "UIButton",
+                                          "UIList",     "UIScrollPane", "UITemplateView", "UIUniTextInput",
+                                          "UILayout"};
+    for (const char* name : classes)
+    {
+        luaL_getmetatable(L, name);
+        if (lua_istable(L, -1))
+        {
+            lua_pushstring(L, ".call");
+            lua_rawget(L, -2);
+            const bool callable = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+            lua_pushstring(L, "new_local");
+            lua_rawget(L, -2);
+            if (!callable && lua_isfunction(L, -1))
+            {
+                lua_pushstring(L, ".call");
+                lua_insert(L, -2);
+                lua_rawset(L, -3);
+            }
+            else
+                lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+}
+}  // namespace
+
 int LuaBindings::OpenUI(lua_State* L)
 {
     tolua_UITexts_open(L);
-    return tolua_UIWidgets_open(L);
+    tolua_UIWidgets_open(L);
+    CallClassTablesAsNewLocal(L);
+    return 1;
 }
 
 int LuaBindings::OpenGameDelegate(lua_State* L)

@@ -6,12 +6,6 @@
 
 const float STATE_UPDATE_LAG_S = float(NetworkClock::LEAD) / 1000000.0f;
 
-void MultiplayerEngine_SendChatMessage(MultiplayerEngine* self, bool flag, const LuaUnicodeString* text)
-{
-    if (self && text)
-        self->SendChatMessageUnicharPtr(flag, text->GetUnicharPtr());
-}
-
 LuaUnicodeString* MultiplayerEngine_LobbyGetMemberName(MultiplayerEngine* self, uint32_t member)
 {
     return self ? new LuaUnicodeString(self->LobbyGetMemberNameLuaUnichar(member)) : new LuaUnicodeString();

@@ -12,8 +12,6 @@ class Player;
 // The state update lag in seconds, as scripts read it.
 extern const float STATE_UPDATE_LAG_S;
 
-// Sends the text of a LuaUnicodeString as a chat line; nil sends nothing.
-void MultiplayerEngine_SendChatMessage(MultiplayerEngine* self, bool flag, const LuaUnicodeString* text);
 // A copy of the member's name, owned by the caller.
 LuaUnicodeString* MultiplayerEngine_LobbyGetMemberName(MultiplayerEngine* self, uint32_t member);
 // The 64-bit value is given as its low and high halves.

@@ -1,5 +1,7 @@
 #include "LuaPackages/UIScriptFunctions.h"
 
+#include "Engine/UI/StringReplacementContainer.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -347,6 +349,8 @@ bool UIElement_ConsumeMouseDown(UIElement* self) { return UIElement::ConsumeMous
 bool UIElement_ConsumeMouseUp(UIElement* self) { return UIElement::ConsumeMouseUp(self, 0xffff, 0xffff); }
 bool UIElement_ConsumeMouseOverBegin(UIElement* self) { return UIElement::ConsumeMouseOverBegin(self); }
 bool UIElement_ConsumeMouseOverEnd(UIElement* self) { return UIElement::ConsumeMouseOverEnd(self); }
+
+StringReplacementContainer* StringReplacementContainer_Instance() { return new StringReplacementContainer(); }
 
 int32_t UIScreen_GetElementAt(UIScreen* self, const Vector& point, bool& persistentTap, float& distance)
 {

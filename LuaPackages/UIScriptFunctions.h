@@ -16,6 +16,7 @@ class UIScreen;
 class UIText;
 class UIPicture;
 class UIUniTextInput;
+class StringReplacementContainer;
 
 void UIElement_Wait(UIElement* self, float duration, uint32_t flags, uint32_t channel);
 void UIElement_Move(UIElement* self, float duration, const Vector& target, uint32_t flags, uint32_t channel);
@@ -83,6 +84,8 @@ bool UIElement_ConsumeMouseOverEnd(UIElement* self);
 
 // Screen: the element id under a unit-square point with its persistent-tap
 // flag and hit distance; entity tracking with the script defaults.
+// A new empty container for a script, which owns it.
+StringReplacementContainer* StringReplacementContainer_Instance();
 int32_t UIScreen_GetElementAt(UIScreen* self, const Vector& point, bool& persistentTap, float& distance);
 void UIScreen_EnableEntityTracking(UIScreen* self, UIElement* element, Entity* entity, uint32_t flags);
 void UIScreen_EnableEntityTrackingWithOffset(UIScreen* self, UIElement* element, Entity* entity, uint32_t flags,

@@ -72,7 +72,8 @@ public:
     void Tick();
     void Move(const Vector& velocity);
     void SetPosition(const Vector& footPoint);
-    Vector GetPosition() const { return Position; }
+    // References: a script holding one sees the controller move.
+    const Vector& GetPosition() const { return Position; }
     void MoveToPoint(const Vector& point, float maxCost);
     void MoveToLastReachablePoint();
     void TestReachability(const Vector& point, float maxCost);
@@ -80,9 +81,9 @@ public:
     void SetPathMovementVelocity(float speed) { PathSpeed = speed; }
     bool HasBeenFollowingPathRecently(float seconds) const;
     bool IsIdle() const { return State == STATE_IDLE; }
-    Vector GetLastPathSegmentDirection() const { return SegmentDirection; }
+    const Vector& GetLastPathSegmentDirection() const { return SegmentDirection; }
     bool GetReachabilityTestResult() const { return Reachable; }
-    Vector GetReachablePoint() const { return ReachablePoint; }
+    const Vector& GetReachablePoint() const { return ReachablePoint; }
     void FreezeYPosition(bool freeze);
     void SetAutoStepHeight(float height) { AutoStepHeight = height; }
     // Rows 0-2 the half axes of an oriented box, row 3 its centre.

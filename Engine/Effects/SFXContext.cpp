@@ -196,13 +196,16 @@ bool SFXContext::Init(SFXDefinition* definition, const Matrix& matrix, bool keep
     {
         contexts[i] = nullptr;
         const SFXElementDefinition* element = elements[int(i)];
-        if (!element || !element->Enabled)
+        if (!element)
             continue;
+        // A nested effect's definition may not nest again, enabled or not.
         if (Nested && element->IsEmbeddedSfx())
         {
             GameConsole::PrintError(2, "SFXes with nested SFXes with nested SFXes are not allowed! Don't be silly...");
             continue;
         }
+        if (!element->Enabled)
+            continue;
         SFXElementContext* context = element->CreateContext();
         if (!context)
             continue;

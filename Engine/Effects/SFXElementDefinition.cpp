@@ -14,6 +14,7 @@
 #include "Engine/Effects/SFXDefinition.h"
 #include "Engine/Effects/SFXElementContext.h"
 #include "Engine/Effects/SFXEntity.h"
+#include "Engine/Framework/EngineConfig.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
@@ -191,8 +192,10 @@ void SFXElementDefinition::Prepare(bool now)
 
 void SFXElementDefinition::OnAfterDeserialize(uint32_t)
 {
-    // Data of old editors kept a static pivot; the game's own data never does.
-    if (SameVector(Pivot, ZERO_VECTOR))
+    // Data of old editors kept a static pivot; a shipping build runs on the
+    // game's own data only, which never does, and leaves it alone.
+    EngineConfig* config = GetEngineConfig();
+    if ((config && config->IsShippingBuild()) || SameVector(Pivot, ZERO_VECTOR))
         return;
     if (PivotEnvelope.GetKeyCount() == 0 && SameVector(PivotEnvelope.ConstantValue, ZERO_VECTOR))
         PivotEnvelope.ConstantValue = Pivot;

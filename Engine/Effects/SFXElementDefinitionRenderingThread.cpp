@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Core/GameConsole.h"
 #include "Engine/Effects/ParticleSystemContext.h"
 #include "Engine/Effects/SFXContext.h"
 #include "Engine/Effects/SFXElementContext.h"
@@ -18,10 +17,6 @@
 
 namespace
 {
-// The frame in which effect lights were last dropped from a full list: the
-// console hears of it once a frame, not once a light.
-uint32_t gDroppedLightsFrame = 0xFFFFFFFFu;
-
 void StoreVector(float* out, const Vector& v)
 {
     out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = v.w;
@@ -164,18 +159,10 @@ void SFXPointLightElementDefinition::Draw(const Matrix&, const Vector& color, SF
                                light.LightColor.w);
     if (!gBrenilRenderer.IsGatheringActive())
         return;
+    // A full list drops the further lights of the frame, silently: the
+    // frame's own lights come first.
     if (gBrenilRenderer.GetVisibleLightCount() < BrenilRenderer::MAX_VISIBLE_LIGHTS)
-    {
         gBrenilRenderer.AddVisibleLightNow(&light.Light);
-        return;
-    }
-    const uint32_t frame = gBrenilRenderer.GetExecutedFrameCounter();
-    if (frame != gDroppedLightsFrame)
-    {
-        gDroppedLightsFrame = frame;
-        GameConsole::PrintWarning(2, "The frame's light list is full (%u lights): effect lights are dropped",
-                           BrenilRenderer::MAX_VISIBLE_LIGHTS);
-    }
 }
 
 void SFXParticleElementDefinition::Draw(const Matrix& matrix, const Vector&, SFXElementContext& context, uint32_t,

@@ -103,8 +103,10 @@ TEST_F(CharacterControllerPackageTest, InstanceTakesItsDefaults)
     EXPECT_TRUE(Bool("idle"));
     EXPECT_FALSE(Bool("reach"));
     EXPECT_EQ(*Global<Vector>("r"), Vector(0, 0, 0, 1));
-    MustRun("c:SetPosition(Vector:Instance(1, 1, 1, 1)) p = c:GetPosition() c = VerySimpleCharacterController:Instance(nil, 0.5)");
+    // The position handed out earlier is the controller's own: it follows.
+    MustRun("c:SetPosition(Vector:Instance(1, 1, 1, 1))");
     EXPECT_EQ(*Global<Vector>("p"), Vector(1, 1.25f, 1, 1));
+    MustRun("p = nil c = VerySimpleCharacterController:Instance(nil, 0.5)");
     EXPECT_EQ(Global<VerySimpleCharacterController>("c")->GetRadius(), 0.5f);
 }
 
@@ -150,9 +152,10 @@ TEST_F(CharacterControllerPackageTest, ReachabilityOfAWalledOffPoint)
     MustRun("c = VerySimpleCharacterController:Instance(e) c:InitPathfinder() "
             "c:TestReachability(Vector:Instance(6, 0, 2, 1)) testing = c:IsIdle() "
             "for i = 1, 10 do c:Tick() end walled = c:GetReachabilityTestResult() idle = c:IsIdle() "
-            "near = Vector:Instance(c:GetReachablePoint()) "
+            "near = Vector:Instance(c:GetReachablePoint()) held = c:GetReachablePoint() "
             "c:TestReachability(Vector:Instance(3, 0, 3, 1)) for i = 1, 10 do c:Tick() end "
             "open = c:GetReachabilityTestResult() p = c:GetReachablePoint()");
+    EXPECT_EQ(*Global<Vector>("held"), *Global<Vector>("p")) << "a held reachable point follows the next test";
     EXPECT_FALSE(Bool("testing"));
     EXPECT_TRUE(Bool("idle"));
     // The walk map's search ends at the tile nearest the goal that it

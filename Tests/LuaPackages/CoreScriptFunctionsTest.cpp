@@ -106,6 +106,24 @@ TEST_F(CoreScriptFunctionsTest, APausedGameTimerCountsFramesOnly)
     EXPECT_NEAR(Number("t:GetGameTime():ToSeconds()"), 0.75, 1e-5);
 }
 
+// ResetTime takes a time, or none (nil counts as none): the clock restarts
+// from it with no elapsed time.
+TEST_F(CoreScriptFunctionsTest, GameTimerResetTimeWithATimeOrNone)
+{
+    const struct
+    {
+        const char* Argument;
+        double Seconds;
+    } cases[] = {{"s", 2.0}, {"", 0.0}, {"nil", 0.0}};
+    for (const auto& c : cases)
+    {
+        MustRun(std::string("t = GameTimer:Instance() t:Tick(0.5) s = Time:Instance() s:Add(2) t:ResetTime(") +
+                c.Argument + ")");
+        EXPECT_NEAR(Number("t:GetGameTime():ToSeconds()"), c.Seconds, 1e-5) << c.Argument;
+        EXPECT_EQ(Number("t:GetElapsedGameTime()"), 0) << c.Argument;
+    }
+}
+
 TEST_F(CoreScriptFunctionsTest, UnicodeStringSizesAndItsCharacterPointer)
 {
     MustRun("s = LuaUnicodeString:Instance()");

@@ -159,7 +159,7 @@ TEST_F(EntityReplicationPackageTest, EncodedAnimationDataRoundTrips)
     Entity* e = MakeCourier();
     MustRun("anim = e:MPPropAddAnim(0, 0, 'anim')\n"
             "progress = e:MPPropAddFloat(0, MPPROPTYPE_FLOAT_ANIM_PROGRESS, 0, 0, 1, 0.01, 'progress')\n"
-            "e:MPPropSetEncAnimData(0x7F8083, anim, anim + 1)");
+            "e:MPPropSetEncAnimData(anim, anim + 1, 0x7F8083)");
     EXPECT_EQ(Number("progress"), Number("anim + 1"));
     const uint32_t anim = uint32_t(Number("anim"));
     const ReplicatedAnim state = e->GetReplicatedAnimState(anim);

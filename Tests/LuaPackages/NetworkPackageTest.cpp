@@ -89,7 +89,7 @@ TEST_F(NetworkPackageTest, ScriptsReachTheEngineAndItsPlayers)
     EXPECT_EQ(Type("gMultiplayerEngine:GetRemotePlayer(1)"), "nil");
     MustRun("gMultiplayerEngine:Host(7777) gMultiplayerEngine:Join('127.0.0.1', 5) "
             "local s = LuaUnicodeString:Instance() for _, c in ipairs({72, 105}) do s:AppendChar(c) end "
-            "gMultiplayerEngine:SendChatMessageUnicharPtr(true, s) "
+            "gMultiplayerEngine:SendChatMessageUnicharPtr(true, s:GetUnicharPtr()) "
             "gMultiplayerEngine:LobbyAutoMatch(1, 2, 3, 4, 5, 6, 7, 5, 1, true)");
     // Host, join (9 + "127.0.0.1"), chat (2 units: 13 + 4), auto match.
     EXPECT_EQ(Commands(), "10:4 11:18 16:9 32:40 ");

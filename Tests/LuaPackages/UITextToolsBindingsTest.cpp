@@ -10,6 +10,7 @@
 #include "Engine/UI/UIAction.h"
 #include "Engine/UI/UIElement.h"
 #include "Engine/UI/UIPicture.h"
+#include "Engine/UI/StringReplacementContainer.h"
 #include "Engine/UI/UITextBase.h"
 #include "Tests/LuaPackages/LuaPackageTestSupport.h"
 #include "Support/ExpectedAssertions.h"
@@ -400,4 +401,59 @@ TEST_F(UITextToolsBindingsTest, ElementAtWithNoCandidate)
     EXPECT_FALSE(Bool("tap2"));
     EXPECT_EQ(Number("depth"), 3.4028234663852886e38);
     EXPECT_EQ(Number("depth2"), 3.4028234663852886e38);
+}
+
+// A script's own replacement values: Add takes a number (a numeric string
+// counts, truncated toward zero) as an integer and anything else as text;
+// Clear empties them.
+TEST_F(UITextToolsBindingsTest, ReplacementValuesAddedByScripts)
+{
+    MustRun("c = StringReplacementContainer:Instance() c:Add('A', 5) c:Add('B', '7') c:Add('C', 'seven') "
+            "c:Add('D', -2.7)");
+    const auto* c = Global<StringReplacementContainer>("c");
+    ASSERT_NE(c, nullptr);
+    const struct
+    {
+        const char* Name;
+        const char* Text;
+    } cases[] = {{"A", "5"}, {"B", "7"}, {"C", "seven"}, {"D", "-2"}};
+    for (const auto& k : cases)
+    {
+        const StringReplacementEntry* entry = c->Find(NameString(k.Name));
+        ASSERT_NE(entry, nullptr) << k.Name;
+        EXPECT_STREQ(entry->Text, k.Text) << k.Name;
+    }
+    MustRun("c:Clear()");
+    EXPECT_EQ(c->GetEntries().Size(), 0);
+}
+
+// Every element class builds through new_local and a call of its class
+// table as through new (the same class); the element stays the engine's
+// until released.
+TEST_F(UITextToolsBindingsTest, ElementClassesAreCallable)
+{
+    const char* classes[] = {"UIElement", "UIScreen", "UIPicture", "UIPictureAtlas", "UIRoundedRect",
+                             "UIBlur",    "UIVideo",  "UIButton",  "UIList",         "UIScrollPane"};
+    for (const char* name : classes)
+    {
+        const std::string cls(name);
+        MustRun("n = " + cls + ":new() a = " + cls + ":new_local() b = " + cls + "() tn = tolua.type(n) "
+                "ta = tolua.type(a) tb = tolua.type(b) n:Release() a:Release() b:Release()");
+        EXPECT_EQ(String("ta"), String("tn")) << cls;
+        EXPECT_EQ(String("tb"), String("tn")) << cls;
+        EXPECT_NE(String("tn"), "nil") << cls;
+    }
+}
+
+// A text made with a font and no size takes size 10.
+TEST_F(UITextToolsBindingsTest, TextsTakeSizeTenByDefault)
+{
+    for (const char* cls : {"UIText", "UITextBox"})
+    {
+        MustRun(std::string("t = ") + cls + ":new(nil, 'DejaVuSans')");
+        const auto* text = Global<UITextBase>("t");
+        ASSERT_NE(text, nullptr) << cls;
+        EXPECT_EQ(text->GetFontSize(), 10u) << cls;
+        MustRun("t:Release()");
+    }
 }

@@ -115,8 +115,8 @@ function SampleData.BuildHUD(screen)
     button:AddChild(label)
     -- The status panel's day line: the string table's "Day ^DAY^" with the
     -- day filled in (the values are collected with the script state).
-    SampleData.DayValues = StringReplacementContainer:new_local()
-    SampleData.DayValues:AddInt("DAY", 3)
+    SampleData.DayValues = StringReplacementContainer:Instance()
+    SampleData.DayValues:Add("DAY", 3)
     local day = UIText:new(nil, "DejaVuSans", 32)
     day:SetName("HUDDay")
     day:SetReplacementContainer(SampleData.DayValues)

@@ -24,7 +24,7 @@ end
 function SampleData.SendChat(text)
     local line = LuaUnicodeString:Instance()
     for i = 1, #text do line:AppendChar(string.byte(text, i)) end
-    gMultiplayerEngine:SendChatMessageUnicharPtr(false, line)
+    gMultiplayerEngine:SendChatMessageUnicharPtr(false, line:GetUnicharPtr())
 end
 
 local baseOnTick = LuaGameDelegate.OnTick

@@ -204,6 +204,19 @@ TEST(SFXContext, ThirdNestingLevelIsRefused)
     EXPECT_NE(nested->GetElementContext(1), nullptr);
     EXPECT_FALSE(nested->IsRegistered()) << "its embedded element updates it";
     nested->Release();
+
+    // A disabled embedded element is refused the same way.
+    SFXDefinition disabled;
+    auto* embedded = new SFXEmbeddedSfxElementDefinition();
+    embedded->Enabled = false;
+    disabled.ElementDefinitions.Add(embedded);
+    disabled.OnAfterDeserialize(0);
+    auto* second = new SFXContext(nullptr, nullptr, 1, true);
+    const std::string refused = TestSupport::Stderr([&] { second->Init(&disabled, Matrix::ONE, false, 0); });
+    EXPECT_NE(refused.find("SFXes with nested SFXes with nested SFXes are not allowed!"), std::string::npos)
+        << refused;
+    EXPECT_EQ(second->GetElementContext(0), nullptr);
+    second->Release();
 }
 
 // Quad frames from the curve: constant 2.5 over 4 frames shows frame 2

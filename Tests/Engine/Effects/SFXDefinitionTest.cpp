@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "Core/CoreInit.h"
 #include "Core/FileSystem.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Effects/PhysicalEffect.h"
@@ -19,6 +20,7 @@
 #include "Engine/Effects/SFXElementContext.h"
 #include "Engine/Effects/SFXElementDefinition.h"
 #include "Engine/Effects/SFXEntity.h"
+#include "Engine/Framework/EngineConfig.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Scene/TemplateManager.h"
@@ -376,6 +378,23 @@ TEST(SFXElementDefinition, LegacyPivotMovesIntoTheEnvelope)
     keyed.OnAfterDeserialize(0);
     EXPECT_EQ(keyed.PivotEnvelope.ConstantValue, Vector(0, 0, 0, 0)) << "a keyed pivot wins";
     EXPECT_EQ(keyed.Pivot, Vector(0, 0, 0, 0));
+}
+
+// A shipping build's configuration leaves the static pivot where it is.
+TEST(SFXElementDefinition, ShippingBuildKeepsTheLegacyPivot)
+{
+    struct ShippingConfig : EngineConfig
+    {
+        bool IsShippingBuild() override { return true; }
+    } config;
+    CoreConfig* previous = GetCoreConfig();
+    SetCoreConfig(&config);
+    SFXSoundElementDefinition sound;
+    sound.Pivot = Vector(1, 2, 3, 0);
+    sound.OnAfterDeserialize(0);
+    SetCoreConfig(previous);
+    EXPECT_EQ(sound.PivotEnvelope.ConstantValue, Vector(0, 0, 0, 0));
+    EXPECT_EQ(sound.Pivot, Vector(1, 2, 3, 0));
 }
 
 // A refracting quad without blending is disabled by Prepare and dropped

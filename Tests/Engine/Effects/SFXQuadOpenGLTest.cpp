@@ -282,8 +282,7 @@ TEST_F(SFXQuadOpenGL, UniformBlocksReachTheProgramAtTheirOffsets)
 
 // A light element joins the frame's light list in the gathering, once a
 // frame however often its effect is gathered, with its colour scaled by the
-// drawing alpha; a full list drops further effect lights with one warning
-// for the frame.
+// drawing alpha; a full list drops further effect lights without a message.
 TEST_F(SFXQuadOpenGL, EffectLightsJoinTheFrameListUpToItsSize)
 {
     const auto makeLight = [] {
@@ -340,6 +339,6 @@ TEST_F(SFXQuadOpenGL, EffectLightsJoinTheFrameListUpToItsSize)
     EXPECT_NEAR(listedColor.x, 128.0f / 255.0f, 1e-3f) << "white scaled by the alpha";
     EXPECT_EQ(afterRepeat, 1u) << "gathered twice, listed once";
     EXPECT_EQ(afterFull, uint32_t(BrenilRenderer::MAX_VISIBLE_LIGHTS));
-    EXPECT_EQ(TestSupport::CountOccurrences(warnings, "light list is full"), 1) << warnings;
+    EXPECT_EQ(warnings, "") << "dropped without a message";
     EXPECT_FALSE(gBrenilRenderer.IsGatheringActive());
 }
