@@ -385,7 +385,13 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         stream.Read(box.Max);
         const float cellSize = stream.Get<float>();
         if (!stream.HasFailed())
-            _RendererSceneSubdivisionGrid.Create(box, cellSize);
+        {
+            // While loading, the old cells go with the loading screen ticking.
+            if (State.LoadingScreen)
+                _RendererSceneSubdivisionGrid.Create(box, cellSize, &BrenilRenderer::TickLoadingScreenOf, this);
+            else
+                _RendererSceneSubdivisionGrid.Create(box, cellSize);
+        }
         break;
     }
     case RENDERTASK_SET_SUBDIVISION_GRID_PARAMETERS:
