@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Core/BoundingBox4.h"
+#include "Core/CoreInit.h"
 #include "Core/GameConsole.h"
 #include "Core/HDRColor.h"
 #include "Core/Matrix.h"
@@ -24,6 +25,7 @@
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/BrenilRendererObject.h"
 #include "Engine/Renderer/BrenilRendererStreamingInterface.h"
+#include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Graphics/RenderingDeviceNull.h"
@@ -598,6 +600,71 @@ void ExpectPresentSleeps(std::initializer_list<PresentSleepCase> cases)
         const std::vector<uint32_t> expected =
             c.sleepMs < 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{static_cast<uint32_t>(c.sleepMs)};
         EXPECT_EQ(gSleeps, expected) << c.frameMs;
+    }
+}
+
+// The postprocess task's flags follow the setting "Enable full screen
+// effects": switched off, only the first flag reaches the render thread.
+TEST_F(BrenilRendererStreamTest, PostprocessFlagsFollowTheFullScreenEffectsSetting)
+{
+    EngineConfig config;
+    CoreConfig* previous = GetCoreConfig();
+    SetCoreConfig(&config);
+    gBrenilRenderer.SetTaskTrace(RecordTask);
+    Start();
+    struct Case
+    {
+        bool enabled;
+        uint32_t sent;
+        uint32_t carried;
+    };
+    for (const Case& c : {Case{true, 0x15, 0x15}, Case{false, 0x15, 0x1}, Case{false, 0x14, 0x0}})
+    {
+        SCOPED_TRACE(c.sent);
+        config.RendererConfig.EnableFullScreenEffects = c.enabled;
+        gBrenilRenderer.FlushTasks(true);
+        gTrace.clear();
+        gBrenilRenderer.RunPostprocess(c.sent);
+        gBrenilRenderer.FlushTasks(true);
+        ASSERT_FALSE(gTrace.empty());
+        ASSERT_EQ(gTrace[0].Opcode, RENDERTASK_RUN_POSTPROCESS);
+        uint32_t carried = 0xFFFFFFFFu;
+        ASSERT_EQ(gTrace[0].Payload.size(), 4u);
+        std::memcpy(&carried, gTrace[0].Payload.data(), 4);
+        EXPECT_EQ(carried, c.carried);
+    }
+    gBrenilRenderer.Close();
+    SetCoreConfig(previous);
+}
+
+// A bone palette of no bones sends the unskinned mesh tasks.
+TEST_F(BrenilRendererStreamTest, AnEmptyBonePaletteSendsTheUnskinnedMeshTask)
+{
+    gBrenilRenderer.SetTaskTrace(RecordTask);
+    Start();
+    const float bones[12] = {};
+    const float color[4] = {1, 1, 1, 1};
+    struct Case
+    {
+        const char* label;
+        uint32_t count;
+        bool instance;
+        uint32_t opcode;
+    };
+    for (const Case& c : {Case{"instance, no bones", 0, true, RENDERTASK_RENDER_MESH_INSTANCE},
+                          Case{"template, no bones", 0, false, RENDERTASK_RENDER_MESH_TEMPLATE}})
+    {
+        SCOPED_TRACE(c.label);
+        gBrenilRenderer.FlushTasks(true);
+        gTrace.clear();
+        if (c.instance)
+            gBrenilRenderer.RenderMeshInstance(nullptr, Matrix::ONE, Matrix::ONE, nullptr, Vector(1, 1, 1, 1), 0, 0, 0,
+                                               bones, c.count);
+        else
+            gBrenilRenderer.RenderMeshTemplate(nullptr, Matrix::ONE, color, bones, c.count);
+        gBrenilRenderer.FlushTasks(true);
+        ASSERT_FALSE(gTrace.empty());
+        EXPECT_EQ(gTrace[0].Opcode, c.opcode);
     }
 }
 
