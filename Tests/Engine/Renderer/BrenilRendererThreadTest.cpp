@@ -25,6 +25,10 @@
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/BrenilRendererObject.h"
 #include "Engine/Renderer/BrenilRendererStreamingInterface.h"
+#include "Engine/Effects/SFXContext.h"
+#include "Engine/Effects/SFXDefinition.h"
+#include "Engine/Effects/SFXElementContext.h"
+#include "Engine/Effects/SFXElementDefinition.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Framework/Profiler.h"
@@ -666,6 +670,43 @@ TEST_F(BrenilRendererStreamTest, AnEmptyBonePaletteSendsTheUnskinnedMeshTask)
         ASSERT_FALSE(gTrace.empty());
         EXPECT_EQ(gTrace[0].Opcode, c.opcode);
     }
+}
+
+// A UI frame (frame-schedule flag bit 0) runs neither the particles nor the
+// effects: a registered effect's time stands still until a scene frame.
+TEST_F(BrenilRendererStreamTest, AUIFrameLeavesTheEffectsWhereTheyWere)
+{
+    Start();
+    SFXDefinition definition;
+    auto* element = new SFXSoundElementDefinition();
+    element->Scale.AddKey(Vector(1, 1, 1, 0), -1, 0.0f);
+    element->Scale.AddKey(Vector(2, 2, 2, 0), -1, 4.0f);
+    definition.ElementDefinitions.Add(element);
+    definition.OnAfterDeserialize(0);
+    auto* context = new SFXContext(nullptr, nullptr, 1);  // the game clock
+    context->Init(&definition, Matrix::ONE, false, 0);
+    context->Start();
+    gBrenilRenderer.FlushTasks(true);
+    ASSERT_TRUE(context->IsRegistered());
+    auto playTime = [&] { return context->GetElementContext(0)->GetState(2 * sizeof(EnvelopeState)).PlayTime; };
+    const float before = playTime();
+
+    struct Case
+    {
+        uint32_t flags;
+        float advance;
+    };
+    float expected = before;
+    for (const Case& c : {Case{1, 0.0f}, Case{0, 0.25f}, Case{1, 0.0f}})
+    {
+        SCOPED_TRACE(c.flags);
+        gBrenilRenderer.ScheduleFrame(0, 0.1f, 0, 0.25f, 0, 0.0f, c.flags);
+        gBrenilRenderer.FlushTasks(true);
+        expected += c.advance;
+        EXPECT_FLOAT_EQ(playTime(), expected);
+    }
+    context->Release();
+    gBrenilRenderer.FlushTasks(true);
 }
 
 TEST_F(BrenilRendererStreamTest, PresentCapSleepsTheWholeMillisecondsLeft)
