@@ -38,10 +38,10 @@ void EngineRendering::UnregisterCamera(BaseCamera* camera)
 
 void EngineRendering::ReleaseRenderingResources()
 {
+    // The path display's buffers go first; the next path sent makes new ones.
+    gWalkMapVisualizer.Close();
     if (GameDelegate* delegate = gGame.GetDelegate())
         delegate->OnReleaseRenderingResources();
-    // The path display's buffers go too; the next path sent makes new ones.
-    gWalkMapVisualizer.Close();
     gReleasedEntities.clear();
     DynArray<Entity*> entities;
     gEntityManager.CollectLiveEntitiesByIndex(entities);

@@ -99,23 +99,10 @@ GLProgram::~GLProgram()
         PixelShader->Release();
 }
 
-namespace
-{
-ResourceShader* TakeShaderResource(ShaderObject* shader)
-{
-    ResourceShader* resource = shader ? shader->GetOwner() : nullptr;
-    if (resource)
-        resource->AddRef();
-    return resource;
-}
-}  // namespace
-
 GLPipelineState::GLPipelineState(const PipelineStateDesc& desc, DeviceVertexDeclaration* declaration, GLProgram* program)
     : DevicePipelineState(desc, declaration),
       Program(program),
-      ProgramId(program ? program->ResourceId : 0),
-      VertexShaderResource(TakeShaderResource(desc.VertexShader)),
-      PixelShaderResource(TakeShaderResource(desc.PixelShader))
+      ProgramId(program ? program->ResourceId : 0)
 {
     if (Program)
         Program->AddRef();
@@ -125,10 +112,6 @@ GLPipelineState::~GLPipelineState()
 {
     if (Program)
         Program->Release();
-    if (VertexShaderResource)
-        VertexShaderResource->Release();
-    if (PixelShaderResource)
-        PixelShaderResource->Release();
 }
 
 void GLPipelineState::DetachShaders()
@@ -137,10 +120,5 @@ void GLPipelineState::DetachShaders()
     PixelShader = nullptr;
     // The references go with the pointers, so that the shader resources can
     // be evicted and the resource manager close.
-    if (VertexShaderResource)
-        VertexShaderResource->Release();
-    if (PixelShaderResource)
-        PixelShaderResource->Release();
-    VertexShaderResource = nullptr;
-    PixelShaderResource = nullptr;
+    ReleaseShaderResources();
 }

@@ -202,8 +202,4 @@ public:
     int32_t BoneMatricesLocation = -1;
     // "PointSize" of programs that draw points: the size set on the device.
     int32_t PointSizeLocation = -1;
-
-private:
-    ResourceShader* VertexShaderResource = nullptr;
-    ResourceShader* PixelShaderResource = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "Core/Memory.h"
 #include "Engine/Graphics/RenderingDeviceMetaliOS.h"
 #include "Engine/Graphics/RenderingDeviceNull.h"
+#include "Engine/Graphics/ResourceShader.h"
+#include "Engine/Graphics/ShaderObject.h"
 #include "Engine/Renderer/ShaderUniformRegister.h"
 
 // ---------------------------------------------------------------------------
@@ -64,12 +66,31 @@ DevicePipelineState::DevicePipelineState(const PipelineStateDesc& desc, DeviceVe
 {
     if (Declaration)
         Declaration->AddRef();
+    // The shaders' addresses are part of the cache key: their resources stay
+    // alive (and their addresses unused by others) while the state is cached.
+    VertexShaderResource = VertexShader ? VertexShader->GetOwner() : nullptr;
+    PixelShaderResource = PixelShader ? PixelShader->GetOwner() : nullptr;
+    if (VertexShaderResource)
+        VertexShaderResource->AddRef();
+    if (PixelShaderResource)
+        PixelShaderResource->AddRef();
 }
 
 DevicePipelineState::~DevicePipelineState()
 {
     if (Declaration)
         Declaration->Release();
+    ReleaseShaderResources();
+}
+
+void DevicePipelineState::ReleaseShaderResources()
+{
+    if (VertexShaderResource)
+        VertexShaderResource->Release();
+    if (PixelShaderResource)
+        PixelShaderResource->Release();
+    VertexShaderResource = nullptr;
+    PixelShaderResource = nullptr;
 }
 
 namespace

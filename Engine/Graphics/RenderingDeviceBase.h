@@ -12,6 +12,7 @@
 #include "Core/Matrix.h"
 #include "Core/NameString.h"
 
+class ResourceShader;
 class ShaderObject;
 
 // Base of every device object. The count starts at 1 for the creator. Release
@@ -219,6 +220,14 @@ public:
     // addresses), blend mode, then the depth-stencil and write flags.
     static int Compare(const DeviceVertexDeclaration* declarationA, const PipelineStateDesc& a,
                        const DevicePipelineState& b);
+
+protected:
+    // Drops the references on both shader resources (held from construction).
+    void ReleaseShaderResources();
+
+private:
+    ResourceShader* VertexShaderResource = nullptr;
+    ResourceShader* PixelShaderResource = nullptr;
 };
 
 // Render-target kinds; any other value has size 0 x 0.

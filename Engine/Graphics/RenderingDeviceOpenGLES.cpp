@@ -5,6 +5,7 @@
 
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
+#include "Core/RandomSeed.h"
 #include "Engine/Graphics/OpenGLCalls.h"
 #include "Engine/Graphics/TextureFormat.h"
 
@@ -564,4 +565,44 @@ void RenderingDeviceOpenGLES::EndPass(uint32_t pass)
 {
     if (pass == 1)
         BR_ASSERT(false);
+}
+
+// ---------------------------------------------------------------------------
+// The noise of the game's rendering hook
+
+IntegerNoiseGenerator gIntegerNoise;
+
+IntegerNoiseGenerator::IntegerNoiseGenerator() : Seed(gRandomSeed.MultiplyCarryRandom()) {}
+
+float IntegerNoise1(const IntegerNoiseGenerator& noise, int32_t x)
+{
+    (void)noise;
+    // Wrapping 32-bit arithmetic, low 31 bits kept.
+    const uint32_t n = static_cast<uint32_t>(x) ^ (static_cast<uint32_t>(x) << 13);
+    const uint32_t h = (n * (n * n * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu;
+    return 1.0f - static_cast<float>(h) / 1073741824.0f;
+}
+
+float IntegerNoise2(const IntegerNoiseGenerator& noise, float x)
+{
+    const int32_t i = static_cast<int32_t>(x);
+    const float f = x - static_cast<float>(i);
+    auto smoothed = [&noise](int32_t k) {
+        return IntegerNoise1(noise, k) / 2.0f + IntegerNoise1(noise, k - 1) / 4.0f + IntegerNoise1(noise, k + 1) / 4.0f;
+    };
+    return smoothed(i) * (1.0f - f) + smoothed(i + 1) * f;
+}
+
+float IntegerNoise3(const IntegerNoiseGenerator& noise, float x)
+{
+    float sum = 0.0f;
+    float frequency = noise.Frequency;
+    float amplitude = noise.Amplitude;
+    for (uint32_t octave = 0; octave < noise.OctaveCount; ++octave)
+    {
+        sum += amplitude * IntegerNoise2(noise, x * frequency * noise.Scale);
+        frequency *= 2.0f;
+        amplitude *= noise.Persistence;
+    }
+    return sum;
 }

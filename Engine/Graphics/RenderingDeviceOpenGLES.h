@@ -126,3 +126,31 @@ private:
     void* MapBuffer(uint32_t target, uint32_t name, uint32_t bufferSize, uint32_t offset, uint32_t size, uint32_t flags);
     void UnmapBuffer(uint32_t target, uint32_t name, uint32_t mapSize, uint32_t mapFlags);
 };
+
+// A small one-dimensional noise for the game's rendering hook: values in
+// (-1, 1], smoothed between integers, and summed over octaves.
+struct IntegerNoiseGenerator
+{
+    // One draw of the engine's multiply-with-carry generator; the noise does
+    // not read it.
+    IntegerNoiseGenerator();
+
+    uint32_t Seed = 0;
+    float Frequency = 1.0f;
+    float Amplitude = 1.0f;
+    float Persistence = 0.5f;
+    uint32_t OctaveCount = 8;
+    float Scale = 0.03125f;
+};
+
+extern IntegerNoiseGenerator gIntegerNoise;
+
+// The hashed value of an integer, in (-1, 1].
+float IntegerNoise1(const IntegerNoiseGenerator& noise, int32_t x);
+// The values at the two integers around x, each smoothed with its
+// neighbours, blended linearly.
+float IntegerNoise2(const IntegerNoiseGenerator& noise, float x);
+// The fractal sum of IntegerNoise2 over the generator's octaves, from its
+// frequency and amplitude, the frequency doubling and the amplitude scaled by
+// the persistence per octave.
+float IntegerNoise3(const IntegerNoiseGenerator& noise, float x);

@@ -13,6 +13,7 @@
 #include "Core/Matrix.h"
 #include "Core/Memory.h"
 #include "Engine/Renderer/BrenilRendererStreamingInterface.h"
+#include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Graphics/RenderingDeviceBase.h"
 #include "Engine/Renderer/ShaderUniformRegister.h"
@@ -71,6 +72,9 @@ BrenilRenderer::~BrenilRenderer()
     BR_ASSERT(!ActiveResourceAccessJob);
     BR_ASSERT(!State.LoadingScreen && "!_LoadingScreen");
     BR_ASSERT(!Device);
+    BR_ASSERT(!Instancing && "!_InstancingManager");
+    BR_ASSERT(!_RenderGatheringTaskArray && "!_RenderGatheringTaskArray");
+    BR_ASSERT(!_RenderGatheringDistanceArray && "!_RenderGatheringDistanceArray");
     for (const PredefinedShapeBuffers& shape : Shapes)
         BR_ASSERT(!shape.VertexBuffer && !shape.WireIndexBuffer && !shape.SolidIndexBuffer && !shape.Declaration);
     if (IsRunning())
@@ -457,8 +461,14 @@ void BrenilRenderer::SetOutlineParameters(const void* outlineParams40)
 
 void BrenilRenderer::RunPostprocess(uint32_t flags)
 {
-    if (CanWriteTasks())
-        BeginTaskWriter(RENDERTASK_RUN_POSTPROCESS, 4).Put(flags);
+    if (!CanWriteTasks())
+        return;
+    // With full-screen effects switched off in the settings the chain keeps
+    // its first flag only: FXAA and the mobile outlines are not asked for.
+    const EngineConfig* config = GetEngineConfig();
+    if (config && !config->RendererConfig.EnableFullScreenEffects)
+        flags &= 1u;
+    BeginTaskWriter(RENDERTASK_RUN_POSTPROCESS, 4).Put(flags);
 }
 
 void BrenilRenderer::RenderShadowMap(uint32_t entityRenderFlags, bool debugDisplay)
@@ -633,7 +643,8 @@ void BrenilRenderer::RenderMeshInstance(const void* renderingData, const Matrix&
     if (!CanWriteTasks())
         return;
     static const uint8_t kZeroBlock[32] = {};
-    const bool skinned = boneMatrices != nullptr;
+    // An empty palette draws unskinned.
+    const bool skinned = boneMatrices != nullptr && boneCount > 0;
     if (skinned && !BR_CHECK(boneCount <= RENDERTASK_MAX_INSTANCE_BONES && "Bone palette larger than a chunk"))
         return;
     const uint32_t size = RENDERTASK_MESH_INSTANCE_SIZE + (skinned ? boneCount * RENDERTASK_BONE_MATRIX_SIZE + RENDERTASK_BONE_SLACK : 0);
@@ -659,7 +670,7 @@ void BrenilRenderer::RenderMeshTemplate(const void* renderingData, const Matrix&
 {
     if (!CanWriteTasks())
         return;
-    const bool skinned = boneMatrices != nullptr;
+    const bool skinned = boneMatrices != nullptr && boneCount > 0;
     if (skinned && !BR_CHECK(boneCount <= RENDERTASK_MAX_TEMPLATE_BONES && "Bone palette larger than a chunk"))
         return;
     const uint32_t size = RENDERTASK_MESH_TEMPLATE_SIZE + (skinned ? boneCount * RENDERTASK_BONE_MATRIX_SIZE + RENDERTASK_BONE_SLACK : 0);

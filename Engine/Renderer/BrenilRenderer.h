@@ -599,6 +599,7 @@ private:
     bool ProcessCreationQueue(uint32_t maxUnits, float maxSeconds, bool& blockedByStamp);
     void DrainCreationQueue();
     void TickLoadingScreen();
+    static void TickLoadingScreenOf(void* renderer) { static_cast<BrenilRenderer*>(renderer)->TickLoadingScreen(); }
     void RenderLoadingScreenFrame();
     // The loading screen's UI pass inside the loading-screen frame.
     void DrawLoadingScreenUI(UIScreen* screen);

@@ -16,6 +16,7 @@
 #include "Engine/Renderer/UIRenderGathering.h"
 #include "Engine/UI/FontDisplay.h"
 #include "Engine/Framework/EngineConfig.h"
+#include "Engine/Graphics/InstancingManager.h"
 #include "Engine/Framework/MobileDeviceEntry.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Framework/ProjectConfig.h"
@@ -236,6 +237,7 @@ void BrenilRenderer::CloseDX()
     DrainCreationQueue();
     GameConsole::Print(1, 2, "_CloseDX all jobs complete");
     GameConsole::Print(1, 2, "_CloseDX Delete arrays");
+    BR_ASSERT(!GatheringActive && "!_RenderGatheringActive");
     FreeGatheringLists();
     ParticleRendering::CloseDevice();
     GameConsole::Print(1, 2, "_CloseDX closing device");
@@ -263,10 +265,13 @@ void BrenilRenderer::CreateRenderTargets()
     const ScreenLayout& layout = CurrentLayout;
     GameConsole::Print(1, 2, "Creating RTs [bb = %u x %u]", layout.BackBufferWidth, layout.BackBufferHeight);
     RenderTargetsCreated = false;
-    // The postprocess chain and the instancing manager drop theirs first.
+    // The postprocess chain, the instancing manager and the game drop theirs
+    // before the device does.
+    gPostprocessManager.ReleaseRenderTargets();
+    delete Instancing;
+    Instancing = nullptr;
     if (gHooks.RenderTargetsReleased)
         gHooks.RenderTargetsReleased(State.Delegate);
-    gPostprocessManager.ReleaseRenderTargets();
     Device->ReleaseRenderTargets();
 
     const bool mobile = Device->IsMobileDevice();
@@ -304,7 +309,9 @@ void BrenilRenderer::CreateRenderTargets()
     if (!layout.BackBufferWidth || !layout.BackBufferHeight)
         return;
     Device->CreateRenderTargets();
-    // The instancing manager and the postprocess chain create theirs here.
+    // The instancing manager lives as long as the render targets.
+    BR_ASSERT(!Instancing && "!_InstancingManager");
+    Instancing = new InstancingManager(this);
     gPostprocessManager.CreateRenderTargets();
     RenderTargetsCreated = true;
     if (gHooks.RenderTargetsCreated)
@@ -315,9 +322,11 @@ void BrenilRenderer::CreateRenderTargets()
 void BrenilRenderer::ReleaseRenderTargetsNow()
 {
     RenderTargetsCreated = false;
+    gPostprocessManager.ReleaseRenderTargets();
+    delete Instancing;
+    Instancing = nullptr;
     if (gHooks.RenderTargetsReleased)
         gHooks.RenderTargetsReleased(State.Delegate);
-    gPostprocessManager.ReleaseRenderTargets();
     if (Device)
         Device->ReleaseRenderTargets();
 }

@@ -44,8 +44,6 @@ void BrenilRenderer::AllocateGatheringLists()
         _RenderGatheringDistanceArray = new GatheredDistance[MAX_TRANSPARENT_TASKS];
         GroupedDistances = new GatheredDistance[MAX_TRANSPARENT_TASKS];
     }
-    if (!Instancing)
-        Instancing = new InstancingManager(this);
     OpaqueCount = TransparentCount = TransparentWriteIndex = LayerCount = 0;
     TransparentOverflow = false;
 }
@@ -63,8 +61,6 @@ void BrenilRenderer::FreeGatheringLists()
     OpaqueSortKeys = nullptr;
     _RenderGatheringTaskArray = nullptr;
     _RenderGatheringDistanceArray = GroupedDistances = nullptr;
-    delete Instancing;
-    Instancing = nullptr;
     OpaqueCount = TransparentCount = TransparentWriteIndex = LayerCount = 0;
 }
 

@@ -300,15 +300,16 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
             State.FrameTimeSeconds[clock] = Time(State.FrameTimes[clock]).ToSeconds();
         }
         State.ScheduleFlags = stream.Get<uint32_t>();
-        // The particle pass first (unless the frame skips it), then the
-        // effects as they arrive, the scene-parameter blending and the
-        // hand-over of one deleted UI element; the render-side UI update
-        // follows.
+        // The particle pass and the effects (unless the frame skips them:
+        // a UI frame), then the scene-parameter blending and the hand-over
+        // of one deleted UI element; the render-side UI update follows.
         ParticleRendering::SetFrameValues(CurrentLayout.QualityLevel, ExecutedFrameCounter.load(std::memory_order_relaxed));
         if (!(State.ScheduleFlags & 1u))
+        {
             ParticleRendering::SimulateAndGather(State.FrameStep, steps[1], steps[2]);
-        SFXContext::UpdateAll(State.FrameTimeSeconds[0], State.FrameTimeSeconds[1], State.FrameTimeSeconds[2],
-                              State.FrameStep, steps[1] > 0.0f ? steps[1] : 0.0f, steps[2] > 0.0f ? steps[2] : 0.0f);
+            SFXContext::UpdateAll(State.FrameTimeSeconds[0], State.FrameTimeSeconds[1], State.FrameTimeSeconds[2],
+                                  State.FrameStep, steps[1] > 0.0f ? steps[1] : 0.0f, steps[2] > 0.0f ? steps[2] : 0.0f);
+        }
         UpdateSceneParameters();
         UIElement::HandOverDeletedElement();
         break;
@@ -385,7 +386,13 @@ bool BrenilRenderer::ExecuteTask(uint32_t opcode, RenderTaskStream& stream)
         stream.Read(box.Max);
         const float cellSize = stream.Get<float>();
         if (!stream.HasFailed())
-            _RendererSceneSubdivisionGrid.Create(box, cellSize);
+        {
+            // While loading, the old cells go with the loading screen ticking.
+            if (State.LoadingScreen)
+                _RendererSceneSubdivisionGrid.Create(box, cellSize, &BrenilRenderer::TickLoadingScreenOf, this);
+            else
+                _RendererSceneSubdivisionGrid.Create(box, cellSize);
+        }
         break;
     }
     case RENDERTASK_SET_SUBDIVISION_GRID_PARAMETERS:

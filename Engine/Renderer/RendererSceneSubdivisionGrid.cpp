@@ -21,7 +21,7 @@ RendererSceneSubdivisionGrid::~RendererSceneSubdivisionGrid()
     Cells = nullptr;
 }
 
-void RendererSceneSubdivisionGrid::Reset()
+void RendererSceneSubdivisionGrid::Reset(CellTick tick, void* tickArgument)
 {
     for (uint32_t i = 0; Cells && i < CellXCount * CellZCount; ++i)
     {
@@ -31,15 +31,17 @@ void RendererSceneSubdivisionGrid::Reset()
         for (int e = 0; e < Cells[i].Entries.Size(); ++e)
             if (EntityRenderingContext* context = Cells[i].Entries[e].Context)
                 context->Cells.Clear();
+        if (tick && (i + 1) % CELLS_PER_TICK == 0)
+            tick(tickArgument);
     }
     delete[] Cells;
     Cells = nullptr;
     CellXCount = CellZCount = 0;
 }
 
-void RendererSceneSubdivisionGrid::Create(const BoundingBox4& box, float cellSize)
+void RendererSceneSubdivisionGrid::Create(const BoundingBox4& box, float cellSize, CellTick tick, void* tickArgument)
 {
-    Reset();
+    Reset(tick, tickArgument);
     Box = box;
     CellSize = cellSize;
     if (!(cellSize > 0.0f))

@@ -44,12 +44,17 @@ public:
     RendererSceneSubdivisionGrid(const RendererSceneSubdivisionGrid&) = delete;
     RendererSceneSubdivisionGrid& operator=(const RendererSceneSubdivisionGrid&) = delete;
 
+    // Called after every CELLS_PER_TICK cells freed, so that a loading
+    // screen keeps moving while a large grid goes.
+    typedef void (*CellTick)(void* argument);
+    static const uint32_t CELLS_PER_TICK = 8;
+
     // Render task 7: frees the cells (each must be empty) and lays out
     // (size / cellSize + 0.5, truncated) cells along x and z.
-    void Create(const BoundingBox4& box, float cellSize);
+    void Create(const BoundingBox4& box, float cellSize, CellTick tick = nullptr, void* tickArgument = nullptr);
     // Render task 8: the y range of the grid and of every cell.
     void SetHeightRange(float minY, float maxY);
-    void Reset();
+    void Reset(CellTick tick = nullptr, void* tickArgument = nullptr);
 
     // Null after an assertion when out of range.
     RendererGridCell* GetCell(uint32_t cx, uint32_t cz);

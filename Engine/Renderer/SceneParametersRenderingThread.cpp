@@ -5,6 +5,8 @@
 #include "Core/GameConsole.h"
 #include "Core/Timer.h"
 #include "Engine/Renderer/BrenilRenderer.h"
+#include "Engine/Renderer/RendererSceneSubdivisionGrid.h"
+#include "Engine/Scene/EntityRenderingContext.h"
 #include "Engine/Renderer/SceneParameters.h"
 #include "Engine/Renderer/SceneParametersWrapper.h"
 
@@ -329,6 +331,20 @@ void SceneParameters::Update(const int64_t* systemTime, const int64_t* gameTime,
 
 void SceneParameters::RefreshLightProbes()
 {
-    // The entries of the render-side subdivision grid are re-sampled here once
-    // the grid keeps rendering contexts; until then there is nothing to walk.
+    // Every context filed in the render-side grid, once per identifier, takes
+    // a forced sample when it asks for light probes.
+    RendererSceneSubdivisionGrid& grid = _RendererSceneSubdivisionGrid;
+    if (!grid.HasCells())
+        return;
+    grid.VisitOnce(
+        grid.GetBox(),
+        [](const RendererGridEntry& entry, void* user) {
+            EntityRenderingContext* context = entry.Context;
+            if (!context || !(context->RenderFlags & CONTEXTRENDERFLAG_LIGHTPROBE))
+                return;
+            static_cast<const SceneParameters*>(user)->GetLightProbe(context->LightProbe, context->LocalBounds,
+                                                                     context->World, 1u);
+            context->LightProbeSampled = true;
+        },
+        this);
 }

@@ -93,11 +93,12 @@ RenderingDeviceBase* MakeOverlayDevice()
     return device;
 }
 
-uint64_t gFakeShaders[2];
 bool FakeSimpleShaders(bool, ShaderObject*& vertexShader, ShaderObject*& pixelShader)
 {
-    vertexShader = reinterpret_cast<ShaderObject*>(&gFakeShaders[0]);
-    pixelShader = reinterpret_cast<ShaderObject*>(&gFakeShaders[1]);
+    // Shader objects without a resource (pipeline states read their owner).
+    static ShaderObject* fakeShaders[2] = {new VertexShaderObject(nullptr), new PixelShaderObject(nullptr)};
+    vertexShader = fakeShaders[0];
+    pixelShader = fakeShaders[1];
     return true;
 }
 

@@ -11,6 +11,8 @@
 
 #include "Core/Matrix.h"
 #include "Engine/Graphics/RenderingDeviceNull.h"
+#include "Engine/Graphics/ResourceShader.h"
+#include "Engine/Graphics/ShaderObject.h"
 #include "Engine/Renderer/ShaderUniformRegister.h"
 #include "Support/ExpectedAssertions.h"
 
@@ -114,8 +116,10 @@ TEST_F(RenderingDeviceBaseTest, CachesStaySortedAndKeyOnEveryField)
         EXPECT_LT(VertexDeclarationDesc::Compare(Device.GetCachedVertexDeclaration(i - 1)->Desc,
                                                  Device.GetCachedVertexDeclaration(i)->Desc), 0);
 
-    ShaderObject* vs = reinterpret_cast<ShaderObject*>(0x100);
-    ShaderObject* ps = reinterpret_cast<ShaderObject*>(0x200);
+    VertexShaderObject vertexShader(nullptr);
+    PixelShaderObject pixelShader(nullptr);
+    ShaderObject* vs = &vertexShader;
+    ShaderObject* ps = &pixelShader;
     std::vector<DevicePipelineState*> held;
     // Same shaders and blend mode over three declarations, then other keys.
     for (int stride1 : {4, 0, 8})
@@ -169,9 +173,11 @@ TEST_F(RenderingDeviceBaseTest, PipelineStateOfAnUnregisteredGroupIsReportedAndS
         "!PipelineStates.Size()",
         "!VertexDeclarations.Size()",
         "gShaderUniformRegister.GetGroupDefinition(uniformStructureId.Get())"};
+    VertexShaderObject vertexShader(nullptr);
+    PixelShaderObject pixelShader(nullptr);
     PipelineStateDesc desc;
-    desc.VertexShader = reinterpret_cast<ShaderObject*>(0x100);
-    desc.PixelShader = reinterpret_cast<ShaderObject*>(0x200);
+    desc.VertexShader = &vertexShader;
+    desc.PixelShader = &pixelShader;
     testing::internal::CaptureStderr();
     DevicePipelineState* state = Device.GetPipelineState(desc, Declaration(12, 0), NameString("NoSuchGroup"));
     const std::string log = testing::internal::GetCapturedStderr();
@@ -185,6 +191,36 @@ TEST_F(RenderingDeviceBaseTest, PipelineStateOfAnUnregisteredGroupIsReportedAndS
     EXPECT_NE(testing::internal::GetCapturedStderr().find("!PipelineStates.Size()"), std::string::npos);
     state->Release();
     Device.ReleaseUnusedResources();
+}
+
+// A cached pipeline state keeps both shader resources referenced until the
+// sweep deletes it: their addresses are part of its key, so they must not be
+// freed and reused while it is cached.
+TEST_F(RenderingDeviceBaseTest, ACachedPipelineStateHoldsItsShaderResources)
+{
+    ResourceShader vertexResource("Test/Plain.vs");
+    ResourceShader pixelResource("Test/Plain.ps");
+    VertexShaderObject vertexShader(&vertexResource);
+    PixelShaderObject pixelShader(&pixelResource);
+    PipelineStateDesc desc;
+    desc.VertexShader = &vertexShader;
+    desc.PixelShader = &pixelShader;
+    const int32_t vertexBefore = vertexResource.GetReferenceCount();
+    const int32_t pixelBefore = pixelResource.GetReferenceCount();
+
+    DevicePipelineState* a = Device.GetPipelineState(desc, Declaration(12, 0), NameString("MobileMesh"));
+    DevicePipelineState* b = Device.GetPipelineState(desc, Declaration(12, 0), NameString("MobileMesh"));
+    ASSERT_EQ(a, b);
+    EXPECT_EQ(vertexResource.GetReferenceCount(), vertexBefore + 1) << "one reference per cached state";
+    EXPECT_EQ(pixelResource.GetReferenceCount(), pixelBefore + 1);
+    a->Release();
+    b->Release();
+    EXPECT_EQ(vertexResource.GetReferenceCount(), vertexBefore + 1) << "kept while the unused state is cached";
+    Device.ReleaseUnusedResources();
+    EXPECT_EQ(Device.GetPipelineStateCount(), 0);
+    EXPECT_EQ(vertexResource.GetReferenceCount(), vertexBefore);
+    EXPECT_EQ(pixelResource.GetReferenceCount(), pixelBefore);
+    Device.Close();
 }
 
 TEST_F(RenderingDeviceBaseTest, MakingDepthStencilStatesCurrent)

@@ -71,3 +71,38 @@ TEST(RenderingDeviceOpenGLESTest, InitLogsTheProbeAndTheLimits)
     EXPECT_EQ(device.GetDeviceSettings().ScreenWidth, 640u);
     device.Close();
 }
+
+// The noise of the game's rendering hook, against values worked out by hand
+// from its hash (n = x ^ (x << 13), low 31 bits of n(n^2 15731 + 789221) +
+// 1376312589) and its smoothing.
+TEST(IntegerNoiseTest, HashSmoothingAndOctaves)
+{
+    IntegerNoiseGenerator noise;
+    EXPECT_FLOAT_EQ(noise.Frequency, 1.0f);
+    EXPECT_FLOAT_EQ(noise.Amplitude, 1.0f);
+    EXPECT_FLOAT_EQ(noise.Persistence, 0.5f);
+    EXPECT_EQ(noise.OctaveCount, 8u);
+    EXPECT_FLOAT_EQ(noise.Scale, 0.03125f);
+
+    struct HashCase
+    {
+        int32_t X;
+        float Value;
+    };
+    for (const HashCase& c : {HashCase{0, -0.28179098f}, HashCase{1, -0.22637305f}, HashCase{-1, 0.90012629f},
+                              HashCase{2, 0.29363288f}, HashCase{7, 0.12306252f}})
+        EXPECT_NEAR(IntegerNoise1(noise, c.X), c.Value, 1e-6f) << c.X;
+
+    // At an integer: the value smoothed with its neighbours; between two, a
+    // linear blend of both.
+    EXPECT_NEAR(IntegerNoise2(noise, 0.0f), 0.02754282f, 1e-6f);
+    EXPECT_NEAR(IntegerNoise2(noise, 2.25f), 0.04225911f, 1e-6f);
+
+    // Octaves at x = 32 (scale 1/32): Noise2(1), then half of Noise2(2).
+    noise.OctaveCount = 0;
+    EXPECT_FLOAT_EQ(IntegerNoise3(noise, 32.0f), 0.0f);
+    noise.OctaveCount = 1;
+    EXPECT_NEAR(IntegerNoise3(noise, 32.0f), -0.11022605f, 1e-6f);
+    noise.OctaveCount = 2;
+    EXPECT_NEAR(IntegerNoise3(noise, 32.0f), -0.09726261f, 1e-6f);
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Graphics/ShaderObject.h"
 #include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Tests/Engine/Renderer/RendererTestSupport.h"
 
@@ -44,7 +45,17 @@ public:
 
 RenderingDeviceBase* MakeDrawDevice() { return new DrawRecordingDevice(&gLog); }
 
-ShaderObject* FakeShader(uintptr_t n) { return reinterpret_cast<ShaderObject*>(n * 64); }
+// Shader objects without a resource, one per number (pipeline states read
+// their owner).
+ShaderObject* FakeShader(uintptr_t n)
+{
+    static ShaderObject* shaders[64] = {};
+    if (!BR_CHECK(n < 64))
+        return nullptr;
+    if (!shaders[n])
+        shaders[n] = new VertexShaderObject(nullptr);
+    return shaders[n];
+}
 
 struct CallSpec
 {

@@ -255,6 +255,7 @@ TEST_F(BrenilRendererDeviceSetupTest, TargetsAndShapesAreDroppedInTheBackgroundA
         before.push_back(Contents(b.VertexBuffer) + "|" + Contents(b.WireIndexBuffer) + "|" +
                          Contents(b.SolidIndexBuffer));
     }
+    EXPECT_NE(gBrenilRenderer.GetInstancingManager(), nullptr);
     gLog.Clear();
     gBrenilRenderer.ReleaseRenderTargets();
     gBrenilRenderer.FlushTasks(true);
@@ -263,6 +264,8 @@ TEST_F(BrenilRendererDeviceSetupTest, TargetsAndShapesAreDroppedInTheBackgroundA
     EXPECT_EQ(gBrenilRenderer.GetPredefinedShape(PREDEFINEDSHAPE_BOX).VertexBuffer, nullptr);
     EXPECT_EQ(Device()->GetFullRangeQuadVertexBuffer(), nullptr);
 
+    EXPECT_EQ(gBrenilRenderer.GetInstancingManager(), nullptr) << "the instancing manager goes with the targets";
+
     gBrenilRenderer.ReleaseRenderTargets();  // already released: nothing
     gBrenilRenderer.FlushTasks(true);
     EXPECT_EQ(gLog.Count("Finish"), 1);
@@ -270,6 +273,7 @@ TEST_F(BrenilRendererDeviceSetupTest, TargetsAndShapesAreDroppedInTheBackgroundA
     gBrenilRenderer.RecreateRenderTargets();
     gBrenilRenderer.FlushTasks(true);
     EXPECT_EQ(gLog.Count("CreateRenderTargets"), 1);
+    EXPECT_NE(gBrenilRenderer.GetInstancingManager(), nullptr) << "and comes back with them";
     for (uint32_t shape = 0; shape < PREDEFINEDSHAPE_COUNT; ++shape)
     {
         const PredefinedShapeBuffers& b = gBrenilRenderer.GetPredefinedShape(shape);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Core/BoundingBox4.h"
+#include "Core/CoreInit.h"
 #include "Core/GameConsole.h"
 #include "Core/HDRColor.h"
 #include "Core/Matrix.h"
@@ -24,6 +25,11 @@
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Renderer/BrenilRendererObject.h"
 #include "Engine/Renderer/BrenilRendererStreamingInterface.h"
+#include "Engine/Effects/SFXContext.h"
+#include "Engine/Effects/SFXDefinition.h"
+#include "Engine/Effects/SFXElementContext.h"
+#include "Engine/Effects/SFXElementDefinition.h"
+#include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/GameDelegate.h"
 #include "Engine/Framework/Profiler.h"
 #include "Engine/Graphics/RenderingDeviceNull.h"
@@ -599,6 +605,108 @@ void ExpectPresentSleeps(std::initializer_list<PresentSleepCase> cases)
             c.sleepMs < 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{static_cast<uint32_t>(c.sleepMs)};
         EXPECT_EQ(gSleeps, expected) << c.frameMs;
     }
+}
+
+// The postprocess task's flags follow the setting "Enable full screen
+// effects": switched off, only the first flag reaches the render thread.
+TEST_F(BrenilRendererStreamTest, PostprocessFlagsFollowTheFullScreenEffectsSetting)
+{
+    EngineConfig config;
+    CoreConfig* previous = GetCoreConfig();
+    SetCoreConfig(&config);
+    gBrenilRenderer.SetTaskTrace(RecordTask);
+    Start();
+    struct Case
+    {
+        bool enabled;
+        uint32_t sent;
+        uint32_t carried;
+    };
+    for (const Case& c : {Case{true, 0x15, 0x15}, Case{false, 0x15, 0x1}, Case{false, 0x14, 0x0}})
+    {
+        SCOPED_TRACE(c.sent);
+        config.RendererConfig.EnableFullScreenEffects = c.enabled;
+        gBrenilRenderer.FlushTasks(true);
+        gTrace.clear();
+        gBrenilRenderer.RunPostprocess(c.sent);
+        gBrenilRenderer.FlushTasks(true);
+        ASSERT_FALSE(gTrace.empty());
+        ASSERT_EQ(gTrace[0].Opcode, RENDERTASK_RUN_POSTPROCESS);
+        uint32_t carried = 0xFFFFFFFFu;
+        ASSERT_EQ(gTrace[0].Payload.size(), 4u);
+        std::memcpy(&carried, gTrace[0].Payload.data(), 4);
+        EXPECT_EQ(carried, c.carried);
+    }
+    gBrenilRenderer.Close();
+    SetCoreConfig(previous);
+}
+
+// A bone palette of no bones sends the unskinned mesh tasks.
+TEST_F(BrenilRendererStreamTest, AnEmptyBonePaletteSendsTheUnskinnedMeshTask)
+{
+    gBrenilRenderer.SetTaskTrace(RecordTask);
+    Start();
+    const float bones[12] = {};
+    const float color[4] = {1, 1, 1, 1};
+    struct Case
+    {
+        const char* label;
+        uint32_t count;
+        bool instance;
+        uint32_t opcode;
+    };
+    for (const Case& c : {Case{"instance, no bones", 0, true, RENDERTASK_RENDER_MESH_INSTANCE},
+                          Case{"template, no bones", 0, false, RENDERTASK_RENDER_MESH_TEMPLATE}})
+    {
+        SCOPED_TRACE(c.label);
+        gBrenilRenderer.FlushTasks(true);
+        gTrace.clear();
+        if (c.instance)
+            gBrenilRenderer.RenderMeshInstance(nullptr, Matrix::ONE, Matrix::ONE, nullptr, Vector(1, 1, 1, 1), 0, 0, 0,
+                                               bones, c.count);
+        else
+            gBrenilRenderer.RenderMeshTemplate(nullptr, Matrix::ONE, color, bones, c.count);
+        gBrenilRenderer.FlushTasks(true);
+        ASSERT_FALSE(gTrace.empty());
+        EXPECT_EQ(gTrace[0].Opcode, c.opcode);
+    }
+}
+
+// A UI frame (frame-schedule flag bit 0) runs neither the particles nor the
+// effects: a registered effect's time stands still until a scene frame.
+TEST_F(BrenilRendererStreamTest, AUIFrameLeavesTheEffectsWhereTheyWere)
+{
+    Start();
+    SFXDefinition definition;
+    auto* element = new SFXSoundElementDefinition();
+    element->Scale.AddKey(Vector(1, 1, 1, 0), -1, 0.0f);
+    element->Scale.AddKey(Vector(2, 2, 2, 0), -1, 4.0f);
+    definition.ElementDefinitions.Add(element);
+    definition.OnAfterDeserialize(0);
+    auto* context = new SFXContext(nullptr, nullptr, 1);  // the game clock
+    context->Init(&definition, Matrix::ONE, false, 0);
+    context->Start();
+    gBrenilRenderer.FlushTasks(true);
+    ASSERT_TRUE(context->IsRegistered());
+    auto playTime = [&] { return context->GetElementContext(0)->GetState(2 * sizeof(EnvelopeState)).PlayTime; };
+    const float before = playTime();
+
+    struct Case
+    {
+        uint32_t flags;
+        float advance;
+    };
+    float expected = before;
+    for (const Case& c : {Case{1, 0.0f}, Case{0, 0.25f}, Case{1, 0.0f}})
+    {
+        SCOPED_TRACE(c.flags);
+        gBrenilRenderer.ScheduleFrame(0, 0.1f, 0, 0.25f, 0, 0.0f, c.flags);
+        gBrenilRenderer.FlushTasks(true);
+        expected += c.advance;
+        EXPECT_FLOAT_EQ(playTime(), expected);
+    }
+    context->Release();
+    gBrenilRenderer.FlushTasks(true);
 }
 
 TEST_F(BrenilRendererStreamTest, PresentCapSleepsTheWholeMillisecondsLeft)

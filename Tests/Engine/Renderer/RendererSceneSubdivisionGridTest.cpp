@@ -33,6 +33,29 @@ void CountVisit(const RendererGridEntry& entry, void* user)
 }
 }  // namespace
 
+void CountTick(void* user) { ++*static_cast<int*>(user); }
+
+// Rebuilding a grid frees the old cells with a tick after every 8th, which
+// keeps a loading screen moving over a large grid.
+TEST(RendererSceneSubdivisionGridTest, RebuildTicksAfterEveryEighthOldCell)
+{
+    struct Case
+    {
+        float Width;
+        int Ticks;
+    };
+    // 3 x 3 = 9 cells, 4 x 4 = 16, 10 x 10 = 100, no cells.
+    for (const Case& c : {Case{90, 1}, Case{120, 2}, Case{300, 12}, Case{10, 0}})
+    {
+        RendererSceneSubdivisionGrid grid;
+        grid.Create(BoundingBox4(Vector(0, 0, 0, 1), Vector(c.Width, 10, c.Width, 1)), 30.0f);
+        int ticks = 0;
+        grid.Create(BoundingBox4(Vector(0, 0, 0, 1), Vector(60, 10, 60, 1)), 30.0f, CountTick, &ticks);
+        EXPECT_EQ(ticks, c.Ticks) << c.Width;
+        EXPECT_EQ(grid.GetCellXCount(), 2u) << "the new layout stands";
+    }
+}
+
 TEST(RendererSceneSubdivisionGridTest, CellsHeightsAndVisitingOnce)
 {
     RendererSceneSubdivisionGrid grid;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Core/CoreInit.h"
+#include "Engine/Graphics/ShaderObject.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Renderer/ShaderUniformRegister.h"
@@ -62,9 +63,11 @@ public:
 // at all; the recording device never looks inside them.
 inline bool FakeSimpleShaders(bool vertexColor, ShaderObject*& vertexShader, ShaderObject*& pixelShader)
 {
-    static uint64_t fakeShaders[4];
-    vertexShader = reinterpret_cast<ShaderObject*>(&fakeShaders[vertexColor ? 2 : 0]);
-    pixelShader = reinterpret_cast<ShaderObject*>(&fakeShaders[vertexColor ? 3 : 1]);
+    // Shader objects without a resource: pipeline states read their owner.
+    static ShaderObject* fakeShaders[4] = {new VertexShaderObject(nullptr), new PixelShaderObject(nullptr),
+                                           new VertexShaderObject(nullptr), new PixelShaderObject(nullptr)};
+    vertexShader = fakeShaders[vertexColor ? 2 : 0];
+    pixelShader = fakeShaders[vertexColor ? 3 : 1];
     return true;
 }
 

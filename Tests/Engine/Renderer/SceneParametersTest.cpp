@@ -13,7 +13,9 @@
 #include "Core/GameConsole.h"
 #include "Core/Timer.h"
 #include "Engine/Renderer/SceneParameters.h"
+#include "Engine/Renderer/RendererSceneSubdivisionGrid.h"
 #include "Engine/Renderer/SceneParametersWrapper.h"
+#include "Engine/Scene/EntityRenderingContext.h"
 #include "Engine/Scene/Resource.h"
 #include "Engine/Scene/ResourceManager.h"
 #include "RendererTestSupport.h"
@@ -365,4 +367,36 @@ TEST_F(LightmapTest, ClosingLeavesNothingForTheDestructor)
     GameConsole::Flush();
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(log.find("Assertion failed"), std::string::npos) << log;
+}
+
+// Refreshing the light probes re-samples every context of the render-side
+// grid that asks for them, however many cells it covers, and no other.
+TEST(SceneParametersLightProbesTest, RefreshSamplesEveryGridContextThatAsksForProbes)
+{
+    _RendererSceneSubdivisionGrid.Create(BoundingBox4(Vector(-200, -25, -200, 1), Vector(200, 200, 200, 1)), 100.0f);
+    auto* probed = new EntityRenderingContext(5, nullptr, nullptr, CONTEXTRENDERFLAG_LIGHTPROBE);
+    auto* plain = new EntityRenderingContext(6, nullptr, nullptr, 0);
+    const BoundingBox4 box(Vector(-1, -1, -1, 1), Vector(1, 1, 1, 1));
+    Matrix at, back;
+    at.LoadTranslationXYZ(100.0f, 0.0f, 10.0f);  // on a cell border: filed twice
+    back.LoadTranslationXYZ(-100.0f, 0.0f, -10.0f);
+    probed->SetTransform(at, back, false, box);
+    plain->SetTransform(at, back, false, box);
+    ASSERT_EQ(_RendererSceneSubdivisionGrid.CountEntries(probed), 2);
+    for (EntityRenderingContext* context : {probed, plain})
+        for (Vector& color : context->LightProbe.Colors)
+            color = Vector(0, 0, 0, 0);
+
+    // An empty light-probe map samples plain white.
+    SceneParameters store;
+    store.RefreshLightProbes();
+    for (const Vector& color : probed->LightProbe.Colors)
+        EXPECT_EQ(color, Vector(1, 1, 1, 1));
+    for (const Vector& color : plain->LightProbe.Colors)
+        EXPECT_EQ(color, Vector(0, 0, 0, 0));
+
+    probed->Release();
+    plain->Release();
+    EXPECT_EQ(_RendererSceneSubdivisionGrid.CountAllEntries(), 0);
+    _RendererSceneSubdivisionGrid.Reset();
 }
