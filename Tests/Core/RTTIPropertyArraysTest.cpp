@@ -171,7 +171,6 @@ TEST(RTTIPropertyArrays, ElementsMadeByTheCreatorSeeTheOwner)
 
 TEST(RTTIPropertyArrays, UnknownPolymorphicClassFailsTheLoad)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     SampleContainers source;
     SamplePolyA* a = new SamplePolyA();
     source.Poly.Add(a);
@@ -389,7 +388,6 @@ TEST(RTTIPropertyArrays, PolymorphicRunsOfManyClassesReadElementByElement)
 // names no class, still fails the load.
 TEST(RTTIPropertyArrays, NameBeginningLikeAClassReadBeforeIsLookedUpAndRefused)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     SampleContainers source;
     source.Poly.Add(new SamplePolyT1());
     source.Poly.Add(new SamplePolyT1());

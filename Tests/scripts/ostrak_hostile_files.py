@@ -54,6 +54,7 @@ RUN_LIMIT = 300  # seconds; a run takes well under a minute
 PROFILE = "iPhoneDefUser"
 SAVES = "narrelsavedgames_cloud_release"
 GiB = 1 << 30
+STORED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) stored on day (\d+), ([0-9a-f]{8}) as a load makes it$")
 
 
 def murmur_hash2(data, seed):
@@ -205,6 +206,14 @@ def main():
         print("the played game: exit %s\n%s" % (status, "\n".join(lines[-40:])))
         return 1
     print("the played game: peak memory %d MiB" % (baseline // 1024))
+    # What a load of the last save makes: a continued game that reads it
+    # loses nothing.
+    stored = [m for m in map(STORED.match, lines) if m]
+    if not stored:
+        print("the played game stored no game")
+        return 1
+    loaded_as_stored = r"^Saved game: hash [0-9a-f]{8} loaded on day %s, %s as read$" % (stored[-1].group(2),
+                                                                                       stored[-1].group(3))
     failures = []
     problems = stored_after_write(lines)
     print("save lines after their write: %s" % ("; ".join(problems) or "ok"))
@@ -218,7 +227,7 @@ def main():
     cases = [
         ("pipe as a save copy", None, pipe_as_save_copy, ["--continue"], 0,
          [r"/%s\.alt is not a regular file \(a named pipe or a device\); not opened$" % SAVES,
-          r"^Loaded from %s \(" % SAVES, r"^Saved game: hash \S+ loaded on day 1, "]),
+          r"^Loaded from %s \(" % SAVES, loaded_as_stored]),
         ("pipe as an index", pipe_as_index, None, ["--new-game"], None,
          [r"/common\.idx is not a regular file \(a named pipe or a device\); not opened$",
           r"Unable to mount container: \S+/common\.dat$"]),
@@ -236,7 +245,7 @@ def main():
           r"refused$"]),
         ("save size that lies", None, lying_size, ["--continue"], 0,
          [r"^NEWEST declares \d+ bytes, its data inflates to \d+; read as its data says$",
-          r"^Loaded from NEWEST \(", r"^Saved game: hash \S+ loaded on day 1, "]),
+          r"^Loaded from NEWEST \(", loaded_as_stored]),
     ]
     for title, damage_data, damage_documents, arguments, code, wanted in cases:
         name = re.sub(r"\W+", "-", title)

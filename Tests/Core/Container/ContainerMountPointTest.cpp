@@ -285,7 +285,6 @@ TEST_F(ContainerMountPointTest, ShortDataFileFailsTheRead)
 
 TEST_F(ContainerMountPointTest, CorruptCompressedDataFailsTheRead)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"res == Z_STREAM_END || res == Z_OK"};
     const std::string content = SampleBytes(50000, 6);
     PackContainer(Pack, Seed, 1, {{"x.gz", content, true}});
     std::string data = ReadFile(Pack);
@@ -297,7 +296,9 @@ TEST_F(ContainerMountPointTest, CorruptCompressedDataFailsTheRead)
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadEntry("common/x.gz"), "<short>");
     const std::string out = testing::internal::GetCapturedStderr();
-    EXPECT_NE(out.find("res == Z_STREAM_END || res == Z_OK"), std::string::npos) << out;
+    // Outside data, not our fault: a line names the entry, no assertion.
+    EXPECT_NE(out.find("Container file " + Pack + ": the entry at offset 0 ("), std::string::npos) << out;
+    EXPECT_NE(out.find(") does not inflate (zlib -3 after "), std::string::npos) << out;
 }
 
 TEST_F(ContainerMountPointTest, SequencedMountOverridesEveryMount)
