@@ -190,7 +190,8 @@ TEST(RTTIPropertyArrays, UnknownPolymorphicClassFailsTheLoad)
                        "deserialized properly."),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("Assertion failed! (false)"), std::string::npos) << out;
+    // A stored class name is outside data: no assertion.
+    EXPECT_EQ(out.find("Assertion failed!"), std::string::npos) << out;
     ASSERT_EQ(target.Poly.Size(), 1);
     EXPECT_EQ(target.Poly[0], nullptr);
 }

@@ -297,8 +297,8 @@ TEST_F(ContainerMountPointTest, CorruptCompressedDataFailsTheRead)
     EXPECT_EQ(ReadEntry("common/x.gz"), "<short>");
     const std::string out = testing::internal::GetCapturedStderr();
     // Outside data, not our fault: a line names the entry, no assertion.
-    EXPECT_NE(out.find("Container file " + Pack + ": the entry at offset 0 ("), std::string::npos) << out;
-    EXPECT_NE(out.find(") does not inflate (zlib -3 after "), std::string::npos) << out;
+    EXPECT_NE(out.find("Container file " + Pack + ": the entry at offset "), std::string::npos) << out;
+    EXPECT_NE(out.find(" bytes) does not inflate (zlib -3 after 0 bytes)"), std::string::npos) << out;
 }
 
 TEST_F(ContainerMountPointTest, SequencedMountOverridesEveryMount)
