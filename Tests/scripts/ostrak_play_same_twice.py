@@ -97,7 +97,7 @@ def run(ostrak, sample, work, play_file, every, cores, load):
     os.makedirs(frames)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0")
     command = play_command(ostrak, sample, work, play_file, ["--screenshots", frames, "--every", str(every),
                                                              "--record-audio", os.path.join(work, "sound.wav")])
     if cores:
