@@ -99,7 +99,7 @@ TEST(CoreInit, FailedMountOfLocalsFailsTheStart)
 
 TEST(CoreInit, PlatformAnswersAndUnavailableServices)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ CoreInit.cpp"};
     EXPECT_FALSE(IsAndroidTVDevice());
     EXPECT_FALSE(IsFireTVDevice());
     EXPECT_FALSE(IsNvidiaShieldDevice());

@@ -174,7 +174,7 @@ TEST(RTTIPropertyKinds, EqualityRules)
 
 TEST(RTTIPropertyKinds, UnicodeTextIsNotParsedAndKeepsTheValue)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ RTTIPropertyKinds.cpp"};
     SampleKinds object;
     SetUnicode(object);
     testing::internal::CaptureStderr();

@@ -222,7 +222,7 @@ TEST_F(ContainerMountPointTest, MissingIndexFailsQuietly)
 
 TEST_F(ContainerMountPointTest, ReadsStopAtTheEntryEnd)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ FileSystemInputStream.cpp"};
     const std::string packed = SampleBytes(70000, 9);
     PackContainer(Pack, Seed, 1, {{"plain.bin", "0123456789", false}, {"packed.bin", packed, true}});
     ASSERT_TRUE(Mount());
