@@ -385,6 +385,33 @@ TEST_F(GamerProfileTest, FailedWriteKeepsTheOtherCopyAndCountsAsDone)
     EXPECT_EQ(Load(loaded), "first");
 }
 
+// A save's own lines are said once its copy is in its place under its name
+// (after its write), and not at all when the write fails.
+TEST_F(GamerProfileTest, WrittenLinesComeOnceTheCopyIsInItsPlace)
+{
+    uint32_t stamp = 0;
+    void* data = CountedMalloc(5);
+    std::memcpy(data, "first", 5);
+    testing::internal::CaptureStderr();
+    Profile.Save("Saves", kId, kVersion, data, 5, stamp, nullptr, false, "one stored\ntwo stored");
+    std::string log = Captured();
+    const size_t writing = log.find("Writing Saves"), one = log.find("one stored\n"), two = log.find("two stored\n");
+    ASSERT_NE(writing, std::string::npos) << log;
+    ASSERT_NE(one, std::string::npos) << log;
+    EXPECT_LT(writing, one) << log;
+    EXPECT_LT(one, two) << log;
+    EXPECT_EQ(StampOf("Saves"), 1u);
+    // The ".alt" copy cannot be written: its lines never come.
+    ASSERT_EQ(mkdir(PathOf("Saves.alt.tmp").c_str(), 0777), 0);
+    data = CountedMalloc(6);
+    std::memcpy(data, "second", 6);
+    testing::internal::CaptureStderr();
+    Profile.Save("Saves", kId, kVersion, data, 6, stamp, nullptr, false, "lost stored");
+    log = Captured();
+    EXPECT_NE(log.find("Unable to open Saves.alt for writing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("lost stored"), std::string::npos) << log;
+}
+
 TEST_F(GamerProfileTest, InterruptedWriteLeavesTheTargetWhole)
 {
     uint32_t stamp = 0;
