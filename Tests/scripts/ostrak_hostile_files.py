@@ -3,7 +3,9 @@
 run ends by itself, within its memory bound, with a line naming the file or
 entry, and loses nothing.
 
-    ostrak_hostile_files.py OSTRAK SAMPLE_DIR WORK_DIR
+    ostrak_hostile_files.py OSTRAK SAMPLE_DIR WORK_DIR [CASE...]
+
+(With CASE titles, only those cases run, after the played game.)
 
 A played game (a new game, 150 frames) leaves the profile's records; its
 peak memory is the bound's base. The cases, one run each:
@@ -192,9 +194,10 @@ def stored_after_write(lines):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
     ostrak, sample, work = sys.argv[1:4]
+    only = sys.argv[4:]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     packed = os.path.join(sample, "packed")
@@ -251,6 +254,8 @@ def main():
           r"^Loaded from NEWEST \(", loaded_as_stored]),
     ]
     for title, damage_data, damage_documents, arguments, code, wanted in cases:
+        if only and title not in only:
+            continue
         name = re.sub(r"\W+", "-", title)
         data = packed
         if damage_data:

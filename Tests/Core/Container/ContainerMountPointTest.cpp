@@ -222,7 +222,6 @@ TEST_F(ContainerMountPointTest, MissingIndexFailsQuietly)
 
 TEST_F(ContainerMountPointTest, ReadsStopAtTheEntryEnd)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false @ FileSystemInputStream.cpp"};
     const std::string packed = SampleBytes(70000, 9);
     PackContainer(Pack, Seed, 1, {{"plain.bin", "0123456789", false}, {"packed.bin", packed, true}});
     ASSERT_TRUE(Mount());
@@ -250,7 +249,10 @@ TEST_F(ContainerMountPointTest, ReadsStopAtTheEntryEnd)
     // Entries are read in blocks, not byte by byte.
     uint8_t byte = 0;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(plain.GetStream()->ReadByte(byte));
+    {
+        const TestSupport::ExpectedAssertions assertionsExpected{"false @ FileSystemInputStream.cpp"};
+        EXPECT_FALSE(plain.GetStream()->ReadByte(byte));
+    }
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Assertion failed! (false)"), std::string::npos);
 }
 
