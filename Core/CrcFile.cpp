@@ -79,7 +79,7 @@ bool CrcFileInputStream::ReadByte(uint8_t& out)
 
 CrcFileOutputStream::CrcFileOutputStream(const char* path)
 {
-    File = path ? std::fopen(path, "wb") : nullptr;
+    File = path ? OpenRegularFileForWriting(path) : nullptr;
 }
 
 CrcFileOutputStream::~CrcFileOutputStream()

@@ -459,6 +459,8 @@ FileReader::~FileReader()
 bool FileReader::Open(const char* path, const char* extension, const char* directory, uint32_t flags)
 {
     Close();
+    char fullPath[FILESYSTEM_MAX_PATH];
+    Path = FileSystem::BuildPath(fullPath, sizeof(fullPath), path, extension, directory) ? fullPath : "";
     Stream = FileSystem::OpenInputStream(path, extension, directory, flags);
     return Stream != nullptr;
 }
@@ -477,6 +479,18 @@ bool FileReader::Read(void* buffer, uint32_t length)
 uint32_t FileReader::GetSize()
 {
     return Stream ? Stream->GetSize() : 0;
+}
+
+bool FileReader::FitsReader(uint32_t limit)
+{
+    if (!Stream)
+        return false;
+    const uint32_t size = Stream->GetSize();
+    if (size <= limit)
+        return true;
+    GameConsole::PrintError(2, "File %s: %u bytes, more than the %u bytes its reader takes; refused", Path.c_str(),
+                            size, limit);
+    return false;
 }
 
 uint64_t FileReader::GetStreamValue()

@@ -10,6 +10,7 @@
 #include "Core/MountPoint.h"
 
 #include <cstdint>
+#include <string>
 
 // Open flags. Bit 0 picks the CRC-guarded kinds for device files.
 enum : uint32_t
@@ -57,6 +58,11 @@ public:
     static void PreheatInputStream();
 };
 
+// The largest file a reader of the engine takes whole into memory (scenes,
+// fonts, configurations, XML, localisation tables); readers with a bound of
+// their own (textures, saves) or that stream are not held to it.
+constexpr uint32_t FILE_MAX_WHOLE_READ = 64u * 1024 * 1024;
+
 // Owns one input stream or none; destroying the reader deletes the stream.
 class FileReader
 {
@@ -74,12 +80,20 @@ public:
     // True only when all `length` bytes were delivered; a null buffer skips them.
     bool Read(void* buffer, uint32_t length);
     uint32_t GetSize();
+    // True when the open file holds at most `limit` bytes, the most its reader
+    // can use. Otherwise prints "File %s: %u bytes, more than the %u bytes its
+    // reader takes; refused" (naming the file) and the reader refuses it
+    // before it allocates. False without a file.
+    bool FitsReader(uint32_t limit);
+    // The full path given to the last Open; empty before.
+    const char* GetPath() const { return Path.c_str(); }
     uint64_t GetStreamValue();
     virtual FILE* DetachFile(bool release);
     InputStream* GetStream() { return Stream; }
 
 private:
     InputStream* Stream = nullptr;
+    std::string Path;
 };
 
 // Owns one output stream or none; destroying the writer deletes the stream.

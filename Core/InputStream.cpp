@@ -1,14 +1,58 @@
 #include "Core/InputStream.h"
 
+#include "Core/GameConsole.h"
+
+#include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// The descriptor opened without blocking (a named pipe or a device would
+// otherwise hold the caller in the open until someone writes to it), kept
+// only when it names a regular file, then switched back to blocking reads.
+FILE* OpenRegular(const char* path, int flags, const char* mode)
+{
+    if (!path)
+        return nullptr;
+    const int descriptor = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+    {
+        // A pipe that nobody reads refuses a writer at once.
+        if (errno == ENXIO)
+            GameConsole::PrintWarning(2, "%s is not a regular file (a named pipe or a device); not opened", path);
+        return nullptr;
+    }
+    struct stat info = {};
+    const int status = fcntl(descriptor, F_GETFL);
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
+        fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) != 0)
+    {
+        // Directories are probed as files by some lookups: only the kinds a
+        // data set or a documents folder should never hold are said.
+        if (!S_ISDIR(info.st_mode))
+            GameConsole::PrintWarning(2, "%s is not a regular file (a named pipe or a device); not opened", path);
+        close(descriptor);
+        return nullptr;
+    }
+    FILE* file = fdopen(descriptor, mode);
+    if (!file)
+        close(descriptor);
+    return file;
+}
+}  // namespace
 
 FILE* OpenRegularFileForReading(const char* path)
 {
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return nullptr;
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+    return OpenRegular(path, O_RDONLY, "rb");
+}
+
+FILE* OpenRegularFileForWriting(const char* path)
+{
+    // Truncated only once it is known to be a regular file.
+    FILE* file = OpenRegular(path, O_WRONLY | O_CREAT, "wb");
+    if (file && ftruncate(fileno(file), 0) != 0)
     {
         std::fclose(file);
         return nullptr;
@@ -83,7 +127,7 @@ FILE* PhysicalFileInputStream::DetachFile(bool release)
 
 PhysicalFileOutputStream::PhysicalFileOutputStream(const char* path)
 {
-    File = std::fopen(path, "wb");
+    File = OpenRegularFileForWriting(path);
 }
 
 PhysicalFileOutputStream::~PhysicalFileOutputStream()

@@ -54,7 +54,7 @@ private:
     uint64_t FileTime = 0;
 };
 
-// A device file opened "wb".
+// A device file opened "wb"; only regular files open.
 class PhysicalFileOutputStream : public OutputStream
 {
 public:
@@ -70,5 +70,9 @@ private:
 };
 
 // Opens `path` "rb" only when it names a regular file (a directory opens on
-// some systems and then fails every read).
+// some systems and then fails every read). Never waits in the open: a named
+// pipe or a device in the file's place is refused at once.
 FILE* OpenRegularFileForReading(const char* path);
+// Opens `path` "wb" (created when missing, emptied) only when it is or becomes
+// a regular file; as above, never waits in the open.
+FILE* OpenRegularFileForWriting(const char* path);

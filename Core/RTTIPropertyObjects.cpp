@@ -7,7 +7,7 @@ uint32_t RTTIObjectIO::ReportCannotCreate(const char* className)
 {
     GameConsole::PrintError(2, "Class factory cannot create an object of class %s. Some objects cannot be deserialized properly.",
                             className ? className : "");
-    BR_ASSERT(false);
+    // A class name in a file is outside data: the line says it, the read fails.
     return RTTI_READ_FAILED;
 }
 

@@ -318,6 +318,8 @@ bool RTTIPropertiesBase::LoadFromXMLFile(const char* path, const char* extension
         GameConsole::PrintError(2, "Cannot open file: %s", joined);
         return false;
     }
+    if (!reader.FitsReader(FILE_MAX_WHOLE_READ))
+        return false;
     const uint32_t size = reader.GetSize();
     if (size == 0)
     {

@@ -90,6 +90,8 @@ bool RTTIPropertiesBase::SolidDeserializeFromFileReader(FileReader& reader, uint
         return true;  // nothing stored: the object stays as it is
 
     const bool layoutCheck = (flags & SERIALIZATIONFLAG_LAYOUTCHECK) != 0;
+    if (!reader.FitsReader(FILE_MAX_WHOLE_READ))
+        return false;
     const uint32_t fileSize = reader.GetSize();
     const uint32_t headerSize = layoutCheck ? 12 : 4;
     if (fileSize < headerSize || size > fileSize - headerSize)

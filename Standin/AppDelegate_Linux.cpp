@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "Core/GameConsole.h"
+#include "Core/InputStream.h"
 #include "Standin/AudioToolbox_Standin.h"
 #include "Standin/EAGLView_Standin.h"
 #include "iPhone/AppDelegate.h"
@@ -525,15 +526,16 @@ bool ParsePlatformEventScript(const std::string& text, std::vector<PlatformEvent
 
 bool ReadPlatformEventScript(const char* path, std::vector<PlatformEvent>& events, std::string& error)
 {
-    std::ifstream file(path ? path : "", std::ios::binary);
+    // A named pipe or a device in the script's place is refused, not waited on.
+    FILE* file = path ? OpenRegularFileForReading(path) : nullptr;
     if (!file)
     {
-        error = "cannot open the file";
+        error = "cannot open the file (not a regular file)";
         return false;
     }
     std::string text(MAX_SCRIPT_BYTES + 1, '\0');
-    file.read(&text[0], static_cast<std::streamsize>(text.size()));
-    const size_t size = static_cast<size_t>(file.gcount());
+    const size_t size = std::fread(&text[0], 1, text.size(), file);
+    std::fclose(file);
     if (size > MAX_SCRIPT_BYTES)
     {
         error = "larger than 1 MiB";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Core/GameConsole.h"
+#include "Core/InputStream.h"
 #include "Core/Memory.h"
 #include "Standin/GameCenterRequests_Linux.h"
 #include "Standin/MainThreadRequests_Linux.h"
@@ -73,11 +74,31 @@ RecordingAnswers gRecordingAnswers;
 std::vector<std::string> ReadCompleted()
 {
     std::vector<std::string> list;
-    std::ifstream file(gDirectory + "/" + ACHIEVEMENT_FILE);
+    // A named pipe in the file's place is refused, not waited on; no line
+    // grows past an identifier, and no more bytes are read than the list holds.
+    FILE* file = OpenRegularFileForReading((gDirectory + "/" + ACHIEVEMENT_FILE).c_str());
+    if (!file)
+        return list;
     std::string line;
-    while (list.size() < MAX_ACHIEVEMENTS && std::getline(file, line))
-        if (!line.empty() && line.size() <= MAX_IDENTIFIER)
-            list.push_back(line);
+    bool tooLong = false;
+    size_t budget = MAX_ACHIEVEMENTS * (MAX_IDENTIFIER + 2);
+    for (int c = 0; list.size() < MAX_ACHIEVEMENTS && budget > 0 && (c = std::fgetc(file)) != EOF; --budget)
+    {
+        if (c == '\n')
+        {
+            if (!line.empty() && !tooLong)
+                list.push_back(line);
+            line.clear();
+            tooLong = false;
+        }
+        else if (line.size() < MAX_IDENTIFIER)
+            line += static_cast<char>(c);
+        else
+            tooLong = true;
+    }
+    if (!line.empty() && !tooLong && list.size() < MAX_ACHIEVEMENTS)
+        list.push_back(line);
+    std::fclose(file);
     return list;
 }
 

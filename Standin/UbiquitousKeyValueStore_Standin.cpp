@@ -75,7 +75,8 @@ std::string FilePath(const StoreState& state, const char* name) { return state.D
 // Reads a whole blob file of at most MAX_VALUE_SIZE bytes.
 bool ReadBlobFile(const std::string& path, std::string& out)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW);
+    // Without blocking: a named pipe in the blob's place is refused by the type check.
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat info;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Core/InputStream.h"
 #include "iPhone/BrenilAnalytics.h"
 #include "iPhone/PushNotifications.h"
 
@@ -124,10 +125,11 @@ bool OnlineSettings::ReadEnvironment(std::string& error)
 
 bool OnlineSettings::ReadFile(const std::string& path, std::string& error)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    // A named pipe or a device in the file's place is refused, not waited on.
+    FILE* file = OpenRegularFileForReading(path.c_str());
     if (!file)
     {
-        error = "cannot open " + path;
+        error = "cannot open " + path + " (not a regular file)";
         return false;
     }
     std::string text;

@@ -11,13 +11,13 @@ DecompressionContext::DecompressionContext(uint8_t kind) : Kind(kind)
     {
         // Window bits 16 + 15: the gzip wrapper only, with its CRC and length check.
         const int res = inflateInit2(&Stream, 16 + MAX_WBITS);
-        BR_ASSERT(res == Z_OK);
         Ready = res == Z_OK;
         Failed = !Ready;
     }
     else if (Kind != 0)
     {
-        BR_ASSERT(false);
+        // The index names a kind without a decoder: outside data, so the
+        // stream's reader says it and fails (no assertion).
         Failed = true;
     }
 }
@@ -26,15 +26,11 @@ DecompressionContext::~DecompressionContext()
 {
     if (Ready)
         inflateEnd(&Stream);
-    else if (Kind == 2)
-        BR_ASSERT(false);
 }
 
 void DecompressionContext::Decompress(const uint8_t* input, uint32_t& inputLength, uint8_t* output,
                                       uint32_t& outputLength)
 {
-    if (Kind == 2)
-        BR_ASSERT(false);
     if (!Ready || Failed || Ended || !output)
     {
         inputLength = 0;
@@ -55,7 +51,9 @@ void DecompressionContext::Decompress(const uint8_t* input, uint32_t& inputLengt
     // Z_BUF_ERROR only says no progress was possible with these buffers.
     else if (res != Z_OK && res != Z_BUF_ERROR)
     {
-        BR_ASSERT(res == Z_STREAM_END || res == Z_OK);
+        // Broken data in a container is outside data: the stream's reader
+        // names the entry (no assertion).
+        Result = res;
         Failed = true;
     }
 }

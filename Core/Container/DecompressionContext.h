@@ -21,17 +21,22 @@ public:
 
     // Inflates from `input` into `output`. On return `inputLength` holds the
     // bytes consumed and `outputLength` the bytes produced; both are bounded by
-    // what was passed in. Corrupt data is reported and latches HasFailed.
+    // what was passed in. Corrupt data (or a kind without a decoder) latches
+    // HasFailed; the caller names the entry.
     void Decompress(const uint8_t* input, uint32_t& inputLength, uint8_t* output, uint32_t& outputLength);
 
     bool HasFailed() const { return Failed; }
     // True once the compressed stream (with its gzip trailer) has ended.
     bool HasEnded() const { return Ended; }
+    // zlib's result for the corrupt data, or 0 (a kind without a decoder, or
+    // no failure).
+    int GetFailure() const { return Result; }
 
 private:
     uint8_t Kind;
     bool Ready = false;
     bool Failed = false;
     bool Ended = false;
+    int Result = 0;
     z_stream Stream;
 };

@@ -68,6 +68,15 @@ bool FileSystemInputStream::Read(void* buffer, uint32_t length)
         }
         else if (Decompression.HasFailed())
         {
+            if (CompressionKind != 1)
+                GameConsole::PrintError(2, "Container file %s: the entry at offset %u is stored in compression "
+                                           "kind %u, which has no decoder",
+                                        Cache.GetPath(), Entry.Offset, CompressionKind);
+            else
+                GameConsole::PrintError(2, "Container file %s: the entry at offset %u (%u bytes) does not inflate "
+                                           "(zlib %d after %u bytes)",
+                                        Cache.GetPath(), Entry.Offset, Entry.StoredSize, Decompression.GetFailure(),
+                                        Delivered);
             Failed = true;
         }
     }

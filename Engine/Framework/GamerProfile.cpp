@@ -93,6 +93,7 @@ struct GamerProfile::SaveRequest
     char ProfileName[MAX_NAME_LENGTH + 1] = {};
     char Subfolder[MAX_NAME_LENGTH + 1] = {};  // empty: none
     char FileName[MAX_NAME_LENGTH + 1] = {};
+    char WrittenLine[MAX_WRITTEN_LINE + 1] = {};  // empty: none
 };
 
 RTTI_IMPLEMENT_ABSTRACT_CLASS(GamerProfile, RTTIPropertiesBase, "A player profile")
@@ -151,7 +152,7 @@ bool GamerProfile::ReadFile(const char*, const char*, uint32_t, uint32_t, void*&
 }
 
 void GamerProfile::Save(const char* fileName, uint32_t id, uint32_t version, void* data, uint32_t size,
-                        uint32_t& stamp, const char* subfolder, bool overwriteNewest)
+                        uint32_t& stamp, const char* subfolder, bool overwriteNewest, const char* writtenLine)
 {
     BR_ASSERT(Initialized);
     if (size == 0)
@@ -164,6 +165,7 @@ void GamerProfile::Save(const char* fileName, uint32_t id, uint32_t version, voi
     const uint32_t profileLength = TextLength(ProfileName.GetText());
     const uint32_t subfolderLength = TextLength(subfolder);
     const uint32_t fileLength = TextLength(fileName);
+    const uint32_t lineLength = std::min(TextLength(writtenLine), MAX_WRITTEN_LINE);
     if (!BR_CHECK(Initialized && data && size <= MAX_RAW_SIZE && profileLength > 0 &&
                   profileLength <= MAX_NAME_LENGTH && fileLength > 0 && fileLength <= MAX_NAME_LENGTH &&
                   subfolderLength <= MAX_NAME_LENGTH))
@@ -200,6 +202,8 @@ void GamerProfile::Save(const char* fileName, uint32_t id, uint32_t version, voi
         if (subfolderLength)
             std::memcpy(request.Subfolder, subfolder, subfolderLength);
         std::memcpy(request.FileName, fileName, fileLength);
+        if (lineLength)
+            std::memcpy(request.WrittenLine, writtenLine, lineLength);
         ExecuteSave(request);
         return;
     }
@@ -208,7 +212,7 @@ void GamerProfile::Save(const char* fileName, uint32_t id, uint32_t version, voi
     const uint64_t buffer = reinterpret_cast<uintptr_t>(data);
     const uint8_t flag = overwriteNewest ? 1 : 0;
     const uint32_t payloadLength = 8 + 4 * 3 + 8 + 4 + (4 + profileLength) + (4 + subfolderLength) +
-                                   (4 + fileLength) + 1 + 1;
+                                   (4 + fileLength) + 1 + 1 + (4 + lineLength);
     if (!thread.BeginFunctionCall(&GamerProfile::RunSaveTask, PROFILE_RPCTASK_SAVE, payloadLength))
     {
         thread.EndMessage();
@@ -231,6 +235,9 @@ void GamerProfile::Save(const char* fileName, uint32_t id, uint32_t version, voi
     thread.WriteMessageData(fileName, fileLength);
     thread.WriteMessageData(&flag, 1);
     thread.WriteMessageData(&unreadable, 1);
+    thread.WriteMessageData(&lineLength, 4);
+    if (lineLength)
+        thread.WriteMessageData(writtenLine, lineLength);
     thread.EndMessage();
 }
 
@@ -253,18 +260,20 @@ void GamerProfile::SaveTask(uint32_t taskId, Thread& thread)
     SaveRequest request;
     uint64_t buffer = 0;
     uint8_t flag = 0;
-    auto readName = [&thread](char* out) {
+    auto readText = [&thread](char* out, uint32_t longest) {
         uint32_t length = 0;
-        if (!thread.ReadMessageData(&length, 4) || length > MAX_NAME_LENGTH)
+        if (!thread.ReadMessageData(&length, 4) || length > longest)
             return false;
         out[length] = 0;
         return length == 0 || thread.ReadMessageData(out, length);
     };
+    auto readName = [&readText](char* out) { return readText(out, MAX_NAME_LENGTH); };
     const bool complete = thread.ReadMessageData(&request.Id, 4) && thread.ReadMessageData(&request.Version, 4) &&
                           thread.ReadMessageData(&request.Stamp, 4) && thread.ReadMessageData(&buffer, 8) &&
                           thread.ReadMessageData(&request.Size, 4) && readName(request.ProfileName) &&
                           readName(request.Subfolder) && readName(request.FileName) &&
-                          thread.ReadMessageData(&flag, 1) && thread.ReadMessageData(&request.Unreadable, 1);
+                          thread.ReadMessageData(&flag, 1) && thread.ReadMessageData(&request.Unreadable, 1) &&
+                          readText(request.WrittenLine, MAX_WRITTEN_LINE);
     request.Data = reinterpret_cast<void*>(static_cast<uintptr_t>(buffer));
     request.OverwriteNewest = flag != 0;
     if (!BR_CHECK(complete && "Short profile save message"))
@@ -326,6 +335,14 @@ void GamerProfile::ExecuteSave(SaveRequest& request)
                        static_cast<int>(stamps[0]), static_cast<int>(stamps[1]), static_cast<int>(request.Stamp));
     const bool written = WriteFile(request.ProfileName, target, request.Id, request.Version, request.Stamp, payload,
                                    payloadSize, subfolder);
+    // Said only now: the copy has reached its place under its own name.
+    for (const char* line = request.WrittenLine; written && *line;)
+    {
+        const char* end = std::strchr(line, '\n');
+        const int length = end ? static_cast<int>(end - line) : static_cast<int>(std::strlen(line));
+        GameConsole::Print(1, kChannel, "%.*s", length, line);
+        line = end ? end + 1 : line + length;
+    }
     OnAfterSave(written);
 
     MemoryFree(payload);
@@ -333,7 +350,35 @@ void GamerProfile::ExecuteSave(SaveRequest& request)
     gCompletedSaves.fetch_add(1, std::memory_order_acq_rel);
 }
 
-void* GamerProfile::InflatePayload(const void* payload, uint32_t payloadSize, uint32_t& rawSize)
+namespace
+{
+// The bytes a whole zlib stream inflates to, through a small scratch area;
+// false when it does not end within MAX_RAW_SIZE bytes or is broken.
+bool MeasureInflated(const uint8_t* stream, uint32_t streamSize, uint32_t& inflated)
+{
+    z_stream z;
+    std::memset(&z, 0, sizeof(z));
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    z.next_in = const_cast<Bytef*>(stream);
+    z.avail_in = streamSize;
+    uint8_t scratch[16384];
+    int result = Z_OK;
+    while (result == Z_OK && z.total_out <= GamerProfile::MAX_RAW_SIZE)
+    {
+        z.next_out = scratch;
+        z.avail_out = sizeof(scratch);
+        result = inflate(&z, Z_NO_FLUSH);
+        if (result == Z_BUF_ERROR && z.avail_out)
+            break;  // the input ended before the stream did
+    }
+    inflated = static_cast<uint32_t>(z.total_out);
+    inflateEnd(&z);
+    return result == Z_STREAM_END && z.total_out <= GamerProfile::MAX_RAW_SIZE;
+}
+}  // namespace
+
+void* GamerProfile::InflatePayload(const void* payload, uint32_t payloadSize, uint32_t& rawSize, const char* name)
 {
     rawSize = 0;
     if (!payload || payloadSize <= 4)
@@ -341,24 +386,38 @@ void* GamerProfile::InflatePayload(const void* payload, uint32_t payloadSize, ui
     const uint8_t* bytes = static_cast<const uint8_t*>(payload);
     const uint32_t declared = GetU32(bytes);
     const uint32_t streamSize = payloadSize - 4;
-    // The header is not trusted: a size beyond what the stream can hold is refused unread.
+    // The header is not trusted: a size beyond what the stream can hold is
+    // not allocated, and a stream that does not end at the declared size is
+    // measured first.
     const uint64_t plausible = static_cast<uint64_t>(streamSize) * kMaxInflateRatio + 64;
-    if (declared > MAX_RAW_SIZE || declared > plausible)
-        return nullptr;
-    void* data = CountedMalloc(declared ? declared : 1);
-    if (!data)
-        return nullptr;
-    uLongf produced = declared;
-    const int result = uncompress(static_cast<Bytef*>(data), &produced, bytes + 4, streamSize);
-    const uint32_t uncompressedSize = declared;
-    const uLongf uncompressedSizeL = produced;
-    if (result != Z_OK || !BR_CHECK(uncompressedSizeL==uncompressedSize))
+    uint32_t size = declared;
+    for (int pass = 0; pass < 2; ++pass)
     {
-        MemoryFree(data);
-        return nullptr;
+        if (size <= MAX_RAW_SIZE && size <= plausible)
+        {
+            void* data = CountedMalloc(size ? size : 1);
+            if (!data)
+                return nullptr;
+            uLongf produced = size;
+            if (uncompress(static_cast<Bytef*>(data), &produced, bytes + 4, streamSize) == Z_OK && produced == size)
+            {
+                rawSize = size;
+                return data;
+            }
+            MemoryFree(data);
+        }
+        uint32_t inflated = 0;
+        if (pass > 0 || !MeasureInflated(bytes + 4, streamSize, inflated))
+            break;
+        // The checksum held, so the stream is as written: its own end says
+        // how long the record is, whatever the header claims.
+        GameConsole::PrintWarning(kChannel, "%s declares %u bytes, its data inflates to %u; read as its data says",
+                                  name, declared, inflated);
+        size = inflated;
     }
-    rawSize = declared;
-    return data;
+    GameConsole::PrintWarning(kChannel, "%s does not read (its data does not inflate whole); the copy is ignored",
+                              name);
+    return nullptr;
 }
 
 bool GamerProfile::Load(const char* fileName, uint32_t id, uint32_t version, void*& data, uint32_t& size,
@@ -430,7 +489,7 @@ bool GamerProfile::Load(const char* fileName, uint32_t id, uint32_t version, voi
         GameConsole::Print(0, kChannel, "Loaded from %s (%d vs %d)", names[chosen], static_cast<int>(stamps[0]),
                            static_cast<int>(stamps[1]));
         stamp = stamps[chosen];
-        result = InflatePayload(payloads[chosen], payloadSizes[chosen], resultSize);
+        result = InflatePayload(payloads[chosen], payloadSizes[chosen], resultSize, names[chosen]);
         if (result && readsWhole && !readsWhole(result, resultSize))
         {
             GameConsole::PrintWarning(kChannel, "%s does not read as its record; the copy is ignored", names[chosen]);

@@ -79,8 +79,12 @@ public:
     // stamp over the older copy, or over the newer one with `overwriteNewest`;
     // a copy the last load of the record found unreadable is written first,
     // whatever its stamp. Size 0 writes nothing and leaves the stamp alone.
+    // `writtenLine` (lines apart by "\n", at most MAX_WRITTEN_LINE characters,
+    // cut beyond) is printed once the copy is in its place, and not at all
+    // when the write fails.
     void Save(const char* fileName, uint32_t id, uint32_t version, void* data, uint32_t size, uint32_t& stamp,
-              const char* subfolder, bool overwriteNewest);
+              const char* subfolder, bool overwriteNewest, const char* writtenLine = nullptr);
+    static constexpr uint32_t MAX_WRITTEN_LINE = 511;
     // Game thread. Waits for queued saves, then reads the newer readable copy
     // (the older one with `preferOlder`). True with a CountedMalloc buffer
     // the caller frees, its size and the copy's stamp; false with null.
@@ -121,8 +125,11 @@ private:
     // "<subfolder>/<file>" or "<file>": the key of a copy in UnreadableCopies.
     static std::string CopyKey(const char* subfolder, const char* fileName);
     bool TakeUnreadableMark(const std::string& key);
-    // Inflates a payload read by ReadFile; null when it fails the checks.
-    static void* InflatePayload(const void* payload, uint32_t payloadSize, uint32_t& rawSize);
+    // Inflates a payload read by ReadFile (its size header, then a zlib
+    // stream); a header that disagrees with the stream's own end is said in a
+    // line naming the copy `name` and the stream is read as it ends. Null,
+    // with a line, when the stream is broken or inflates past MAX_RAW_SIZE.
+    static void* InflatePayload(const void* payload, uint32_t payloadSize, uint32_t& rawSize, const char* name);
 };
 
 // The profile that keeps its copies as files in "project":

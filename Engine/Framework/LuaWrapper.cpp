@@ -461,6 +461,39 @@ int LuaWrapper::Execute(const char* text)
     return ProtectedCall(0, 0, text);
 }
 
+namespace
+{
+// Script sources are text; no script of the game comes near this.
+const uint32_t MAX_SCRIPT_FILE_SIZE = 16 * 1024 * 1024;
+
+struct ScriptSource
+{
+    FileReader& Reader;
+    uint32_t Left;
+    bool Failed;
+    char Block[16384];
+};
+
+// lua_load's reader: the next block of the file, or null at its end; a
+// block that does not read ends the chunk and marks the load failed.
+const char* ReadScriptBlock(lua_State*, void* data, size_t* size)
+{
+    ScriptSource& source = *static_cast<ScriptSource*>(data);
+    *size = 0;
+    if (!source.Left || source.Failed)
+        return nullptr;
+    const uint32_t n = source.Left < sizeof(source.Block) ? source.Left : static_cast<uint32_t>(sizeof(source.Block));
+    if (!source.Reader.Read(source.Block, n))
+    {
+        source.Failed = true;
+        return nullptr;
+    }
+    source.Left -= n;
+    *size = n;
+    return source.Block;
+}
+}  // namespace
+
 int LuaWrapper::ExecuteFile(const char* fileName, const char* directory, bool reportMissing)
 {
     BR_ASSERT(fileName);
@@ -480,35 +513,35 @@ int LuaWrapper::ExecuteFile(const char* fileName, const char* directory, bool re
     }
 
     GameConsole::Print(1, kChannel, "Loading script file: %s.lua", fileName);
-    const uint32_t size = reader.GetSize();
-    char* buffer = static_cast<char*>(CountedMalloc(static_cast<size_t>(size) + 1));
-    if (!buffer)
+    if (!reader.FitsReader(MAX_SCRIPT_FILE_SIZE))
     {
-        GameConsole::PrintError(kChannel, "LUA: error in '%s'", fileName);
-        GameConsole::PrintError(kChannel, "%s", StatusText(LUA_ERRMEM));
-        ++ErrorCounter;
-        return 0;
-    }
-    if (size > 0 && !reader.Read(buffer, size))
-    {
-        MemoryFree(buffer);
         GameConsole::PrintError(kChannel, "LUA: error in '%s'", fileName);
         GameConsole::PrintError(kChannel, "%s", StatusText(LUA_ERRFILE));
         ++ErrorCounter;
         return 0;
     }
-    buffer[size] = 0;
-
+    // The chunk is read block by block as the parser asks, never whole.
+    ScriptSource source{reader, reader.GetSize(), false, {}};
+    int status = lua_load(L, ReadScriptBlock, &source, fileName);
+    if (status == 0 && source.Failed)
+    {
+        lua_pop(L, 1);
+        status = LUA_ERRFILE;
+    }
     int result = 0;
-    const int status = luaL_loadbuffer(L, buffer, size, fileName);
-    if (status != 0)
+    if (status == LUA_ERRFILE)
+    {
+        GameConsole::PrintError(kChannel, "LUA: error in '%s'", fileName);
+        GameConsole::PrintError(kChannel, "%s", StatusText(LUA_ERRFILE));
+        ++ErrorCounter;
+    }
+    else if (status != 0)
     {
         ReportError(status, fileName, true);
         ++ErrorCounter;
     }
     else
         result = ProtectedCall(0, 0, fileName);
-    MemoryFree(buffer);
     return result;
 }
 

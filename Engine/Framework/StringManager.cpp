@@ -547,11 +547,45 @@ void StringManager::SetCompiledCollection(CompiledGameStringCollection* collecti
     Compiled = collection;
 }
 
+namespace
+{
+// Far more texts than the game shows; a table beyond it is refused before its
+// strings are built (each costs hundreds of bytes in memory).
+const uint32_t MAX_COMPILED_STRINGS = 65536;
+
+// Walks the file's counts without building anything: false, with a line
+// naming the file, when its entries or strings pass MAX_COMPILED_STRINGS.
+bool CompiledCountsFit(const char* name, const char* directory)
+{
+    FileReader reader(name, nullptr, directory, 0);
+    uint32_t size = 0, pathBytes = 0, entries = 0, strings = 0;
+    if (!reader.Read(&size, 4) || !size)
+        return true;  // the solid reader says what is wrong with it
+    if (!reader.Read(&pathBytes, 4) || (pathBytes && !reader.Read(nullptr, pathBytes)) || !reader.Read(&entries, 4))
+        return true;
+    const char* what = "entries";
+    uint32_t count = entries;
+    if (entries <= MAX_COMPILED_STRINGS)
+    {
+        if ((entries && !reader.Read(nullptr, entries * 8)) || !reader.Read(&strings, 4) ||
+            strings <= MAX_COMPILED_STRINGS)
+            return true;
+        what = "strings";
+        count = strings;
+    }
+    GameConsole::PrintError(2, "Localization strings: %s/%s lists %u %s, more than the %u the table holds; refused",
+                            directory, name, count, what, MAX_COMPILED_STRINGS);
+    return false;
+}
+}  // namespace
+
 void StringManager::LoadCompiled()
 {
     if (!FileSystem::FileExists(COMPILED_FILE_NAME, nullptr, COMPILED_FILE_DIRECTORY))
         return;
     SetCompiledCollection(nullptr);
+    if (!CompiledCountsFit(COMPILED_FILE_NAME, COMPILED_FILE_DIRECTORY))
+        return;
     CompiledGameStringCollection* collection = new CompiledGameStringCollection();
     if (!collection->LoadFromSolidFile(COMPILED_FILE_NAME, nullptr, COMPILED_FILE_DIRECTORY, 0) ||
         !collection->Validate())

@@ -91,7 +91,8 @@ void GetTextureLevelLayout(uint32_t format, uint32_t width, uint32_t height, uin
     case TEXTUREFORMAT_DXT1: pitch = 2 * blockWidth, bytes = blockWidth * blockHeight / 2; break;
     case TEXTUREFORMAT_DXT3:
     case TEXTUREFORMAT_DXT5: pitch = 4 * blockWidth, bytes = blockWidth * blockHeight; break;
-    default: BR_ASSERT(false); break;
+    // A format number comes from a texture file: outside data, said in a line.
+    default: GameConsole::PrintError(5, "Texture format %u is not one the device knows", format); break;
     }
     rowPitch = pitch > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(pitch);
     size = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);

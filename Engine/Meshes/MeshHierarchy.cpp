@@ -25,8 +25,13 @@ void MeshHierarchy::Free()
 
 bool MeshHierarchy::Allocate(uint32_t size, uint32_t boneCount)
 {
-    if (!BR_CHECK(size < MeshHierarchy::MAX_HIERARCHY_MATRICES_COUNT -1 && boneCount<128))
+    // The counts come from a mesh file: outside data, said in a line.
+    if (!(size < MeshHierarchy::MAX_HIERARCHY_MATRICES_COUNT - 1 && boneCount < 128))
+    {
+        GameConsole::PrintError(0, "Mesh hierarchy of %u nodes and %u bones refused: at most %u nodes and 127 bones",
+                                size, boneCount, unsigned(MeshHierarchy::MAX_HIERARCHY_MATRICES_COUNT - 2));
         return false;
+    }
     Free();
     if (size == 0)
         return true;

@@ -44,8 +44,8 @@ public:
     MeshHierarchy(const MeshHierarchy&) = delete;
     MeshHierarchy& operator=(const MeshHierarchy&) = delete;
 
-    // Reports "size < MeshHierarchy::MAX_HIERARCHY_MATRICES_COUNT -1 && boneCount<128"
-    // and returns false (nothing changed) past 254 nodes or 127 bones.
+    // Says "Mesh hierarchy of N nodes and B bones refused: ..." and returns
+    // false (nothing changed) past 254 nodes or 127 bones.
     // Otherwise frees the previous nodes and matrices and makes room for the
     // new ones (none for 0 nodes), names empty, parents and bones 255.
     bool Allocate(uint32_t nodeCount, uint32_t boneCount);

@@ -531,7 +531,11 @@ int32_t MeshTemplate::FindAnimation(const char* name, const char* presetTag) con
         return -1;
     }
     const MeshTemplateAnimationDefinition& definition = Animations[d];
-    BR_ASSERT(definition.DefaultAnimationIndex != -1);
+    if (definition.DefaultAnimationIndex == -1)
+    {
+        GameConsole::PrintError(0, "Animation %s of the mesh template has no default animation", name ? name : "");
+        return -1;
+    }
     const char* tag = presetTag ? presetTag : "";
     for (int32_t i = 0; i < definition.Presets.Size(); ++i)
         if (std::strcmp(definition.Presets[i].Name.GetTextSafe(), tag) == 0)
@@ -748,9 +752,13 @@ void MeshTemplate::BuildTargetingModes(bool block)
         TargetingModes.Resize(TargetingModes.Size() + 1);
         MeshTemplateTargetingMode& mode = TargetingModes.Last();
         mode.Name = table.Name;
-        BR_ASSERT(nodeCount*(MESHANIMATIONTARGETING_MAX+1)==table.Rotations.Size());
+        // The table comes from the template's file: a short one is dropped with a line.
         if (table.Rotations.Size() != nodeCount * (MESHANIMATIONTARGETING_MAX + 1))
+        {
+            GameConsole::PrintError(0, "Targeting mode %s holds %d rotations, not %d; dropped", mode.Name.GetTextSafe(),
+                                    table.Rotations.Size(), nodeCount * (MESHANIMATIONTARGETING_MAX + 1));
             continue;
+        }
         for (int d = 0; d < MESHANIMATIONTARGETING_MAX; ++d)
         {
             mode.KeyRanges[d].First = mode.Keys.Size();

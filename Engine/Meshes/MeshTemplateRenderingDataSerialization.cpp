@@ -364,8 +364,15 @@ namespace
 bool ReadDeclarationElements(TemplateBinaryReader& reader, VertexDeclarationDesc& desc)
 {
     uint32_t count = 0;
-    if (!reader.ReadU32(count) || !BR_CHECK(count<=VertexDeclarationDesc::MAX_ELEMENTS && "vDeclSize<=_countof(sig.VertexElements)"))
+    if (!reader.ReadU32(count))
         return false;
+    // The count comes from the mesh file: outside data, said in a line.
+    if (count > VertexDeclarationDesc::MAX_ELEMENTS)
+    {
+        GameConsole::PrintError(0, "Broken mesh data: a vertex declaration of %u elements, more than %u", count,
+                                unsigned(VertexDeclarationDesc::MAX_ELEMENTS));
+        return false;
+    }
     if (!reader.Read(desc.VertexElements, count * 8))
         return false;
     for (uint32_t i = 0; i < count; ++i)

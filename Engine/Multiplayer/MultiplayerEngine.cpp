@@ -408,8 +408,8 @@ void MultiplayerEngine::HandleEvent(uint32_t type, const uint8_t* p, uint32_t le
                                        13, 736, 4, 16, 0, 0, 10, 4};
     if (type > 27)
     {
+        // Sent by a peer: outside data, said in the line (no assertion).
         GameConsole::PrintError(7, "MultiplayerEngine::ProcessMessages - unknown message id:%u", type);
-        BR_ASSERT(false && "unknown message id");
         return;
     }
     if (length < FIXED[type] || (type != MPEVENT_CHAT && length != FIXED[type]))

@@ -447,9 +447,13 @@ void MultiplayerEngine::ApplyEntityUpdates(EntityUpdateRecord* records, int32_t 
 
 void ClientEntitySynchronizationStrategy::ProcessUpdate(EntityUpdateRecord& update)
 {
-    if (!BR_CHECK(update.EntityMultiplayerId < MAX_MULTIPLAYER_ENTITIES &&
-                  "update.EntityMultiplayerId < MAX_MULTIPLAYER_ENTITIES"))
+    // The id comes from the host's record: outside data, said in a line.
+    if (update.EntityMultiplayerId >= MAX_MULTIPLAYER_ENTITIES)
+    {
+        GameConsole::PrintError(7, "Entity update for mid:%u dropped: beyond the %u entity ids",
+                                unsigned(update.EntityMultiplayerId), unsigned(MAX_MULTIPLAYER_ENTITIES));
         return;
+    }
     if (update.NeedsUpdate() && !update.PropertyData.IsValidPacked())
     {
         GameConsole::PrintError(7, "Entity update for mid:%u dropped: malformed property data",
@@ -514,7 +518,6 @@ bool ClientEntitySynchronizationStrategy::CreateReplicatedEntity(const EntityUpd
                                 "Couldn't create replicated entity with id %u. Entity template with GUID %s doesn't "
                                 "exist.",
                                 mid, update.TemplateGUID.ToStringUnsafe());
-        BR_ASSERT(false && "entity template");
         return false;
     }
     Entity* entity =
@@ -522,7 +525,6 @@ bool ClientEntitySynchronizationStrategy::CreateReplicatedEntity(const EntityUpd
     if (!entity)
     {
         GameConsole::PrintError(7, "Couldn't create replicated entity with id %u. CreateEntity failed!", mid);
-        BR_ASSERT(false && "CreateEntity");
         return false;
     }
     entity->SetMultiplayerId(mid);
@@ -530,7 +532,10 @@ bool ClientEntitySynchronizationStrategy::CreateReplicatedEntity(const EntityUpd
     gGame.ScheduleDelayedEntityOperationAt(entity, DELAYEDENTITYOPERATION_NETWORKINIT, update.Time);
     if (!parent && update.IsTornOff())
         return true;
-    BR_ASSERT(parent && "parent");
+    // A host's record that is neither torn off nor under a parent: the
+    // entity stays where it was made (the host's data, not our fault).
+    if (!parent)
+        GameConsole::PrintError(7, "Replicated entity mid:%u is neither torn off nor under a parent", mid);
     if (parent && parent != entity->GetParent())
         entity->SetParent(parent, false, true);
     if (update.OwnedByReceiver && gMultiplayerEngine)

@@ -86,6 +86,11 @@ int EntityManager::LoadBinarySceneFile(const char* sceneName, const char* direct
         LastLoadSucceeded = false;
         return 0;
     }
+    if (!reader.FitsReader(FILE_MAX_WHOLE_READ))
+    {
+        LastLoadSucceeded = false;
+        return 0;
+    }
     const uint32_t size = reader.GetSize();
     char* buffer = size ? static_cast<char*>(CountedMalloc(size)) : nullptr;
     if (size && !reader.Read(buffer, size))

@@ -62,8 +62,11 @@ Resource::~Resource()
 uint8_t* Resource::ReadWholeFile(FileReader& reader, uint32_t& size)
 {
     size = reader.GetSize();
-    if (size == 0)
+    if (size == 0 || !reader.FitsReader(FILE_MAX_WHOLE_READ))
+    {
+        size = 0;
         return nullptr;
+    }
     uint8_t* data = static_cast<uint8_t*>(CountedMalloc(size));
     if (!reader.Read(data, size))
     {

@@ -270,7 +270,7 @@ void ResourceManager::HandleReadFile()
     if (!slot || !reader.Open(path, nullptr, nullptr, 0))
         return;
     const uint32_t size = reader.GetSize();
-    if (size == 0)
+    if (size == 0 || !reader.FitsReader(FILE_MAX_WHOLE_READ))
         return;
     char* block = new char[size];
     if (reader.Read(block, size))

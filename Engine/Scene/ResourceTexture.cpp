@@ -90,6 +90,9 @@ void ResourceTexture::ApplyPatch(FileReader& patch, uint8_t* data, uint32_t size
 
 namespace
 {
+// A 4096 x 4096 texture of four bytes a pixel with all its levels fits.
+const uint64_t MAX_TEXTURE_FILE_SIZE = 128ull * 1024 * 1024;
+
 // "<name>|NN.patch": the patch file is the name with that '|' made a point.
 bool GetPatchFileName(const char* name, char* out, uint32_t outSize)
 {
@@ -128,6 +131,13 @@ bool ResourceTexture::Load()
         return false;
     DistroMipmapOrderedTextureHeader fileHeader;
     fileHeader.Read(headerBytes, sizeof(headerBytes));
+    // The reader takes the header and the levels it lists, and no file
+    // beyond the largest texture a device makes.
+    uint64_t described = HEADER_SIZE;
+    for (uint32_t i = 0; i < fileHeader.MipCount && i < DistroMipmapOrderedTextureHeader::MAX_MIPS; ++i)
+        described += static_cast<uint64_t>(fileHeader.Mips[i].Size) * fileHeader.GetFaceCount();
+    if (!reader.FitsReader(static_cast<uint32_t>(described < MAX_TEXTURE_FILE_SIZE ? described : MAX_TEXTURE_FILE_SIZE)))
+        return false;
 
     const uint32_t resolutionMode = gBrenilRenderer.GetTextureResolutionMode();
     const uint32_t skip = GetSkippedLevels(fileHeader.ResolutionOverride, resolutionMode, fileHeader.MipCount);

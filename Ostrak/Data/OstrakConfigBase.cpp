@@ -80,6 +80,8 @@ int OstrakLoadSolidFile(RTTIPropertiesBase& object, const char* name, const char
     }
     if (size == 0)
         return 1;  // nothing stored: the object stays as it is
+    if (!reader.FitsReader(FILE_MAX_WHOLE_READ))
+        return 0;
     const uint32_t fileSize = reader.GetSize();
     if (fileSize < 4 || size > fileSize - 4)
     {

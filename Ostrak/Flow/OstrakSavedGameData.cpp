@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "Core/GameConsole.h"
@@ -58,12 +59,19 @@ bool ReadWhole(const DynArray<uint8_t>& buffer, const RTTIPropertyManager* manag
 // One line on what a save holds or a load made live: the day, the home
 // entities (the dwellers among them) and the global stock, and a checksum of
 // the global state's saved form, so that two runs can be compared by their logs.
-void LogGlobalState(const char* what, const OstrakGlobalState& state, const DynArray<uint8_t>& bytes)
+std::string GlobalStateLine(const char* what, const OstrakGlobalState& state, const DynArray<uint8_t>& bytes)
 {
     const uLong checksum = crc32(0L, bytes.IsEmpty() ? Z_NULL : bytes.GetData(), uInt(bytes.Size()));
-    GameConsole::Print(1, CHANNEL, "Saved game: %s day %u, %d home entities, %d item(s) in stock, state %08lx", what,
-                       state.CurrentDay, state.HomeEntities.Entitites.Size(), state.GlobalInventory.GetTotalItemCount(),
-                       checksum);
+    char line[160];
+    std::snprintf(line, sizeof(line), "Saved game: %s day %u, %d home entities, %d item(s) in stock, state %08lx",
+                  what, state.CurrentDay, state.HomeEntities.Entitites.Size(),
+                  state.GlobalInventory.GetTotalItemCount(), checksum);
+    return line;
+}
+
+void LogGlobalState(const char* what, const OstrakGlobalState& state, const DynArray<uint8_t>& bytes)
+{
+    GameConsole::Print(1, CHANNEL, "%s", GlobalStateLine(what, state, bytes).c_str());
 }
 
 // The capture's two halves, without the log line: the global state's
@@ -222,7 +230,7 @@ OstrakSavedGameData::OstrakSavedGameData() { GUID.Generate(); }
 void OstrakSavedGameData::Capture(OstrakGlobalState& state)
 {
     FillGlobalState(*this, state);
-    LogGlobalState("stored", state, GlobalStateBuffer);
+    CapturedLine = GlobalStateLine("stored", state, GlobalStateBuffer);
 }
 
 void OstrakSavedGameData::Capture(const Systems& systems)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Core/DynArray.h"
 #include "Core/RTTIPropertiesBase.h"
@@ -66,6 +67,9 @@ public:
     void Capture() { Capture(Systems::Live()); }
     // Only the global state's buffer and the flags (the others keep theirs).
     void Capture(OstrakGlobalState& state);
+    // The last capture's "Saved game: stored day ..." line, for the save to
+    // print once the record is in its place.
+    const std::string& GetCapturedLine() const { return CapturedLine; }
 
     // Gives the buffers back to the systems in a fixed order: the global
     // state (when stored), its after-load fix-up (always), the diary, the
@@ -94,4 +98,7 @@ public:
     bool KV1_AlternateVictory = false;  // since version 3
     bool FinishedGame = false;
     SimpleGUID GUID;
+
+private:
+    std::string CapturedLine;  // not part of the record
 };

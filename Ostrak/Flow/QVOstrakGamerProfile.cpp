@@ -387,7 +387,11 @@ bool QVOstrakGamerProfile::SaveRecord(RTTIPropertiesBase& record, const char* fi
         GameConsole::Print(1, CHANNEL, "[iCloud] Save %s to cloud", what);
         CloudKeyValueStore::SetDataForKey(cloudKey, buffer, size, true);
     }
-    GamerProfile::Save(fileName, id, LayoutVersion(record), buffer, size, stamp, nullptr, replaceNewest);
+    const bool savedGames = &record == &SavedGames;
+    GamerProfile::Save(fileName, id, LayoutVersion(record), buffer, size, stamp, nullptr, replaceNewest,
+                       savedGames ? StoredLine.c_str() : nullptr);
+    if (savedGames)
+        StoredLine.clear();
     return true;
 }
 
@@ -492,8 +496,11 @@ void QVOstrakGamerProfile::SaveCurrentGame()
     }
     saves[0]->Capture();
     const uint32_t hash = OstrakSavedGameHash(*saves[0]);
-    GameConsole::Print(1, CHANNEL, "Saved game: hash %08x stored on day %u, %08x as a load makes it", hash,
-                       gOstrakGlobalState.CurrentDay, OstrakLoadedGameHash(*saves[0], true));
+    char line[GamerProfile::MAX_WRITTEN_LINE + 1];
+    std::snprintf(line, sizeof(line), "Saved game: hash %08x stored on day %u, %08x as a load makes it", hash,
+                  gOstrakGlobalState.CurrentDay, OstrakLoadedGameHash(*saves[0], true));
+    // Both lines are said by the save once the saved games are in their place.
+    StoredLine = saves[0]->GetCapturedLine() + "\n" + line;
     if (continued)
         OstrakLogSavedGameDifferences("re-stored", *saves[0], *continued);
     ReseedGameRandom(ContinuedSavePending ? ContinuedSaveHash : hash);

@@ -14,6 +14,8 @@
 // Game thread only.
 #pragma once
 
+#include <string>
+
 #include <atomic>
 
 #include <cstdint>
@@ -193,6 +195,9 @@ private:
     // Save), and whether the saved games asked to replace the newest copy.
     uint32_t HeldRecords = 0;
     bool HeldReplaceNewest = false;
+    // The current game's "Saved game: ... stored" line, printed by the save
+    // of the saved games once that copy is in its place.
+    std::string StoredLine;
     std::atomic<uint32_t> FailedWrites{0};
     OstrakSavedGamesProfileData SavedGames;
     OstrakAchievementProfileData Achievements;

@@ -99,7 +99,6 @@ TEST(CoreInit, FailedMountOfLocalsFailsTheStart)
 
 TEST(CoreInit, PlatformAnswersAndUnavailableServices)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     EXPECT_FALSE(IsAndroidTVDevice());
     EXPECT_FALSE(IsFireTVDevice());
     EXPECT_FALSE(IsNvidiaShieldDevice());
@@ -111,8 +110,11 @@ TEST(CoreInit, PlatformAnswersAndUnavailableServices)
 
     char drive[8] = "d", directory[8] = "d", name[8] = "n", extension[8] = "e";
     testing::internal::CaptureStderr();
-    SplitPath("a/b.c", drive, sizeof(drive), directory, sizeof(directory), name, sizeof(name), extension,
-              sizeof(extension));
+    {
+        const TestSupport::ExpectedAssertions assertionsExpected{"false @ CoreInit.cpp"};
+        SplitPath("a/b.c", drive, sizeof(drive), directory, sizeof(directory), name, sizeof(name), extension,
+                  sizeof(extension));
+    }
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Assertion failed! (false)"), std::string::npos) << err;
     EXPECT_STREQ(name, "n") << "fills nothing";

@@ -201,3 +201,47 @@ TEST_F(FileSystemTest, IteratorListsDirectoryEntries)
     EXPECT_FALSE(none.Open("nomount/x", "*"));
     EXPECT_EQ(none.GetNextFileName(), nullptr);
 }
+
+// A named pipe or a device in a file's place is refused at once, for reading
+// and for writing, and never waited on: nobody ever writes to this pipe.
+TEST_F(FileSystemTest, NamedPipesAndDevicesAreRefusedWithoutWaiting)
+{
+    ASSERT_TRUE(FileSystem::MountDirectory("common", (Root + "/Common").c_str()));
+    ASSERT_EQ(mkfifo((Root + "/Common/Pipe.bin").c_str(), 0666), 0);
+    ASSERT_EQ(mkfifo((Root + "/Common/Scripts/Main.lua.tmp").c_str(), 0666), 0);
+    const std::string pipe = Root + "/Common/Pipe.bin";
+    const char* const paths[] = {"common/Pipe.bin", pipe.c_str(), "/dev/zero", "common/Scripts"};
+    for (const char* path : paths)
+    {
+        EXPECT_EQ(ReadAll(path, nullptr, nullptr), "<none>") << path;
+        EXPECT_EQ(ReadAll(path, nullptr, nullptr, FILESYSTEMFLAG_CRC), "<none>") << path;
+        EXPECT_FALSE(FileSystem::FileExists(path, nullptr, nullptr)) << path;
+    }
+    FileWriter writer("common/Scripts/Main.lua.tmp", nullptr, nullptr, 0);
+    EXPECT_FALSE(writer.IsOpen());
+    FileWriter crcWriter("common/Pipe.bin", nullptr, nullptr, FILESYSTEMFLAG_CRC);
+    EXPECT_FALSE(crcWriter.IsOpen());
+    // A plain file still opens and is emptied for writing.
+    FileWriter plain("common/Scripts/Main.lua", nullptr, nullptr, 0);
+    ASSERT_TRUE(plain.IsOpen());
+    EXPECT_TRUE(plain.Write("x", 1));
+    plain.Close();
+    EXPECT_EQ(ReadAll("common/Scripts/Main.lua", nullptr, nullptr), "x");
+}
+
+// A reader takes a file only up to its own bound, and the refusal names it.
+TEST_F(FileSystemTest, FitsReaderRefusesAFileBeyondTheReadersBoundNamingIt)
+{
+    ASSERT_TRUE(FileSystem::MountDirectory("common", (Root + "/Common").c_str()));
+    FileReader reader("Main", "lua", "common/Scripts", 0);
+    ASSERT_TRUE(reader.IsOpen());
+    EXPECT_TRUE(reader.FitsReader(11));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(reader.FitsReader(10));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("File common/Scripts/Main.lua: 11 bytes, more than the 10 bytes its reader takes; refused"),
+              std::string::npos)
+        << log;
+    FileReader closed;
+    EXPECT_FALSE(closed.FitsReader(100));
+}

@@ -126,23 +126,33 @@ TEST_F(PhysicalFileReaderThreadTest, ShortDataFileIsReported)
     EXPECT_TRUE(missing.HasShortRead());
 }
 
+namespace
+{
+std::atomic<bool> gReaderReleased{false};
+
+// Holds the reader thread until released, so that requests queue behind it.
+void HoldReader(Thread&, uint32_t)
+{
+    while (!gReaderReleased.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+}  // namespace
+
 TEST_F(PhysicalFileReaderThreadTest, DestroyingWithReadsInFlightWaitsAndWarnsOnce)
 {
-    // A loose-file read of a pipe holds the reader until a writer opens it, so
-    // the cache's requests are surely still queued when it is destroyed.
-    const std::string pipe = Root + "/pipe";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    uint8_t scratch[4];
-    uint32_t got = 0;
-    PhysicalFileReader::Get().RequestRead(CONTAINER_LOOSE_FILE, 0, pipe.c_str(), 0, scratch, 4, &got);
+    // The reader is held by a call of its own (a named pipe no longer holds
+    // it: pipes are refused at the open), so the cache's requests are surely
+    // still queued when it is destroyed.
+    gReaderReleased.store(false);
+    PhysicalFileReader& reader = PhysicalFileReader::Get();
+    ASSERT_TRUE(reader.BeginFunctionCall(&HoldReader, 0, 0));
+    reader.EndMessage();
     std::atomic<bool> destroying{false};
     std::thread opener([&] {
         while (!destroying.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const int fd = open(pipe.c_str(), O_WRONLY);
-        if (fd >= 0)
-            close(fd);
+        gReaderReleased.store(true);
     });
     auto* file = new PhysicalFile(TEST_CONTAINER, 1, DataPath.c_str(), 0, 100000);
     testing::internal::CaptureStderr();

@@ -171,7 +171,6 @@ TEST(RTTIPropertyArrays, ElementsMadeByTheCreatorSeeTheOwner)
 
 TEST(RTTIPropertyArrays, UnknownPolymorphicClassFailsTheLoad)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     SampleContainers source;
     SamplePolyA* a = new SamplePolyA();
     source.Poly.Add(a);
@@ -191,7 +190,8 @@ TEST(RTTIPropertyArrays, UnknownPolymorphicClassFailsTheLoad)
                        "deserialized properly."),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("Assertion failed! (false)"), std::string::npos) << out;
+    // A stored class name is outside data: no assertion.
+    EXPECT_EQ(out.find("Assertion failed!"), std::string::npos) << out;
     ASSERT_EQ(target.Poly.Size(), 1);
     EXPECT_EQ(target.Poly[0], nullptr);
 }
@@ -389,7 +389,6 @@ TEST(RTTIPropertyArrays, PolymorphicRunsOfManyClassesReadElementByElement)
 // names no class, still fails the load.
 TEST(RTTIPropertyArrays, NameBeginningLikeAClassReadBeforeIsLookedUpAndRefused)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     SampleContainers source;
     source.Poly.Add(new SamplePolyT1());
     source.Poly.Add(new SamplePolyT1());

@@ -174,11 +174,13 @@ TEST(RTTIPropertyKinds, EqualityRules)
 
 TEST(RTTIPropertyKinds, UnicodeTextIsNotParsedAndKeepsTheValue)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     SampleKinds object;
     SetUnicode(object);
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(object.SetPropertyFromString("Unicode", "x"));
+    {
+        const TestSupport::ExpectedAssertions assertionsExpected{"false @ RTTIPropertyKinds.cpp"};
+        EXPECT_TRUE(object.SetPropertyFromString("Unicode", "x"));
+    }
     const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("Assertion failed! (false)"), std::string::npos) << out;
     ASSERT_NE(object.Unicode, nullptr);

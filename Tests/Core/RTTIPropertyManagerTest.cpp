@@ -477,7 +477,6 @@ TEST(RTTIPropertyManager, TruncatedBinaryDataFailsWithoutReadingPastIt)
 // succeeds or fails, and never leaves the buffer.
 TEST(RTTIPropertyManager, CorruptedBinaryDataNeverReadsOutOfBounds)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     SampleContainers containers;
     FillSampleContainers(containers);
     const std::vector<char> full = WriteObject(containers, 0);

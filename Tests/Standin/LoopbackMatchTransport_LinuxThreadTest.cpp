@@ -434,7 +434,6 @@ TEST(LoopbackMatchTransportThreadTest, MalformedPacketsAreDroppedWithTheirError)
 // gets every live entity as created; a destroyed dynamic id comes back free.
 TEST(LoopbackMatchTransportThreadTest, EntityRecordsTravelPackedAndLateJoinersGetTheLiveEntities)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false && \"entity template\""};
     testing::internal::CaptureStderr();
     gEntityManager.Clear();
     gEntityManager.Init(BoundingBox4(Vector(-64, -25, -64, 1), Vector(64, 200, 64, 1)), 100.0f);

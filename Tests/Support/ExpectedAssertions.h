@@ -10,9 +10,12 @@
 namespace TestSupport
 {
 // While one lives, failed assertions whose condition is one of these texts
-// (as the assertion's line gives it between the parentheses, e.g. "false")
-// are expected: on any thread, as often as they come. Each must trip at
-// least once before the scope ends, or the test fails.
+// (as the assertion's line gives it between the parentheses) are expected:
+// on any thread, as often as they come. A text "condition @ site" matches
+// only where the assertion's "file:line" holds the site; a condition many
+// places share ("false") must name its site. Each must trip at least once
+// before the scope ends, or the test fails. Open one around the bad call
+// only, so that a stray assertion elsewhere in the test still fails it.
 class ExpectedAssertions
 {
 public:

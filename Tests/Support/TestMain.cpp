@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,8 +20,22 @@ namespace
 struct Expectation
 {
     std::string Condition;
+    std::string Site;  // empty: any; else a part of the assertion's "file:line"
     int Tripped = 0;
 };
+
+// "condition @ site": the site names where the assertion is, for conditions
+// that many places share (a bare "false" is refused: it would match them all).
+Expectation Parse(const char* text)
+{
+    Expectation e;
+    const std::string whole = text ? text : "";
+    const size_t at = whole.rfind(" @ ");
+    e.Condition = at == std::string::npos ? whole : whole.substr(0, at);
+    if (at != std::string::npos)
+        e.Site = whole.substr(at + 3);
+    return e;
+}
 
 struct AssertionWatch
 {
@@ -38,18 +53,32 @@ AssertionWatch& Watch()
     return *watch;
 }
 
+// The site is the file's own name ("UIScreen.cpp") or the end of its
+// "file:line" ("UIScreen.cpp:114"); an empty site is anywhere.
+bool AtSite(const std::string& site, const char* file, const std::string& place)
+{
+    if (site.empty())
+        return true;
+    const char* slash = std::strrchr(file, '/');
+    if (site == (slash ? slash + 1 : file))
+        return true;
+    return place.size() >= site.size() && place.compare(place.size() - site.size(), site.size(), site) == 0 &&
+           (place.size() == site.size() || place[place.size() - site.size() - 1] == '/');
+}
+
 void OnAssertion(const char* condition, const char* file, int line)
 {
     AssertionWatch& w = Watch();
     std::lock_guard<std::mutex> hold(w.Lock);
-    // The innermost scope that names the condition counts it.
+    const std::string place = std::string(file) + ":" + std::to_string(line);
+    // The innermost scope that names the condition (and holds its site) counts it.
     for (auto e = w.Expected.rbegin(); e != w.Expected.rend(); ++e)
-        if (e->Condition == condition)
+        if (e->Condition == condition && AtSite(e->Site, file, place))
         {
             ++e->Tripped;
             return;
         }
-    std::string text = std::string("(") + condition + ") in " + file + ":" + std::to_string(line);
+    std::string text = std::string("(") + condition + ") in " + place;
     (w.InTest ? w.Unexpected : w.Outside).push_back(std::move(text));
 }
 
@@ -89,13 +118,19 @@ namespace TestSupport
 {
 ExpectedAssertions::ExpectedAssertions(std::initializer_list<const char*> conditions)
 {
-    AssertionWatch& w = Watch();
-    std::lock_guard<std::mutex> hold(w.Lock);
-    for (const char* c : conditions)
+    bool bare = false;
     {
-        Conditions.emplace_back(c);
-        w.Expected.push_back(Expectation{c, 0});
+        AssertionWatch& w = Watch();
+        std::lock_guard<std::mutex> hold(w.Lock);
+        for (const char* c : conditions)
+        {
+            Conditions.emplace_back(c);
+            w.Expected.push_back(Parse(c));
+            bare = bare || (w.Expected.back().Condition == "false" && w.Expected.back().Site.empty());
+        }
     }
+    if (bare)
+        ADD_FAILURE() << "an expected \"false\" names its site (\"false @ File.cpp\"): dozens of places assert it";
 }
 
 ExpectedAssertions::~ExpectedAssertions()
@@ -108,7 +143,7 @@ ExpectedAssertions::~ExpectedAssertions()
         for (size_t i = 0; i < Conditions.size(); ++i)
         {
             if (w.Expected.back().Tripped == 0)
-                missing.push_back(w.Expected.back().Condition);
+                missing.push_back(Conditions[Conditions.size() - 1 - i]);
             w.Expected.pop_back();
         }
     }

@@ -557,7 +557,7 @@ TEST(OstrakGameThreadTest, StartPhasesAndCloseRunTheEngineStepsInOrder)
 
 TEST(OstrakGameThreadTest, MessagesWithoutAMeaningAssert)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false", "poolId<THREAD_POOL_MAX"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ GameThread.cpp", "poolId<THREAD_POOL_MAX"};
     RecordingGameThread thread;
     testing::internal::CaptureStderr();
     thread.InitPhase1(640, 480, nullptr);

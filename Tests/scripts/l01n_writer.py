@@ -15,7 +15,8 @@ Layout (all numbers little-endian):
 Usage: l01n_writer.py <output directory> <variant>...
 writes <output directory>/<variant>.bin for each variant: good, empty,
 truncated, lying-size, bad-index, negative-index, bad-offset, unterminated,
-unsorted, huge-count, and "biolog", the biography and name texts of the psyche
+unsorted, huge-count, strings-at-bound (65536 strings), strings-past-bound
+(65537), and "biolog", the biography and name texts of the psyche
 tests (with one path stored twice).
 """
 import struct
@@ -81,7 +82,20 @@ def encode_string(entry):
     return out
 
 
+def many_strings(count):
+    """COUNT strings, each the one text "x" of slot 1, every entry at the one
+    path "a" (equal paths are in order)."""
+    one = encode_string(("a", 0, {1: "x"}, "", "", "", "", 0, 0, 0.0))
+    data = (struct.pack("<I", 2) + cstr("a") + struct.pack("<I", count) + struct.pack("<ii", 0, 0) * count +
+            struct.pack("<I", count) + one * count)
+    return struct.pack("<I", len(data)) + data
+
+
 def build(variant):
+    if variant == "strings-at-bound":
+        return many_strings(65536)
+    if variant == "strings-past-bound":
+        return many_strings(65537)
     source = BIOLOG_STRINGS if variant == "biolog" else STRINGS
     # The strings are stored in reverse order, so entry order and string order differ.
     strings = list(reversed(source))

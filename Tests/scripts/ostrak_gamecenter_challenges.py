@@ -35,7 +35,7 @@ def main():
         f.write(EVENTS)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0")
     done = subprocess.run([ostrak, "--headless", "--device", "null", "--skip-intro", "--data",
                            os.path.join(sample, "packed"), "--documents", os.path.join(work, "documents"),
                            "--game-center", "fake", "--events", events, "--frames", "140"],

@@ -197,7 +197,7 @@ def run(ostrak, data, documents):
     and was killed), the output's lines and the process's peak memory (KiB)."""
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0")
     process = subprocess.Popen([ostrak, "--headless", "--device", "null", "--size", "320x180", "--data", data,
                                 "--documents", documents, "--frames", str(FRAMES)],
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env)

@@ -32,7 +32,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_session import XvfbSession, read, tools_missing, wait_for  # noqa: E402
@@ -131,7 +130,11 @@ def wall_clock_drag(ostrak, sample, work, xvfb):
         if not wait_for(lambda: any(l.startswith("Camera dragged") or " ordered to " in l
                                     for l in game_lines(log)[before:]), 120):
             return ["wall clock: the drag made no line: %s" % game_lines(log)[before:]]
-        time.sleep(1.0)  # no late orders
+        # No late orders: the game plays on two more of its ticks, well
+        # after it handled every input already sent, before they are counted.
+        ticked = ticks()
+        if not wait_for(lambda: ticks() >= ticked + 2, 300):
+            return ["wall clock: the game did not play on after the drag"]
         gestures = [l for l in game_lines(log)[before:] if l.startswith("Camera dragged") or " ordered to " in l]
         dragged = [DRAGGED.match(l) for l in gestures]
         if len(gestures) != 1 or not dragged[0]:
@@ -276,7 +279,11 @@ def run(ostrak, sample, events_file, work, failures):
             expect(drag, "Camera dragged", "drag")
             expect(lambda: click(FLOOR), "ordered to walk", "click")
             expect(lambda: click(FLOOR, 3), "ordered to run", "right click")
-            time.sleep(1.0)  # no late orders
+            # No late orders: two more of the game's ticks after the last
+            # gesture's line, then the lines are counted.
+            ticked = ticks()
+            if not wait_for(lambda: ticks() >= ticked + 2, 300):
+                failures.append("window: the game did not play on after the gestures")
             failures += check_gestures(game_lines(log), "window")
         except RuntimeError:
             pass

@@ -11,33 +11,35 @@ renders it frame by frame on the game clock through the loopback device.
 Plays SampleData/play/IntroOnTheDevice.play with the options its header
 names, headless, writing every 3rd frame. Checked:
   - exit 0, the script played through, and a clean log (ostrak_log_checks,
-    and no warning or error line but the video's resync notice, see
-    ostrak_wall_clock_run.wall_clock_faults);
+    and no warning or error line, the video's resync notice included: this
+    check holds picture and sound within the engine's resync threshold, so
+    a resync is a fault here);
   - the cinematics panel plays the clip once and the video engine shows its
     first frame at a sound device time T (the seconds the mixer has mixed,
     which the wave file holds);
   - a frame written while the clip plays shows its picture (the saturated
     colour bars across the frame's middle);
-  - in the wave file the clip's 1480 Hz tone starts within TONE_BOUND of T
-    and is heard for the clip's 1.5 s within TONE_BOUND, a dropout of less
+  - in the wave file the clip's 1480 Hz tone starts within SYNC_BOUND of T
+    and is heard for the clip's 1.5 s within LENGTH_BOUND, a dropout of less
     than DROPOUT inside it aside;
   - the shelter's music, streamed by a sound instance that the sound thread
     refills at its own pace on the device (its mixer update, every 10 ms;
     on the game clock at each frame's end instead): its 110 Hz drone from
     its start, within the run's first half, in nearly every tenth of a
     second (95 %) to the end of the run.
-TONE_BOUND (half a second) is loose on purpose: on the machine's clock the
-picture's upload waits for the render thread's next frame (a sanitizer
-build's frame beside other work takes a few tenths of a second) and the
-mixer writes whole periods, neither of which the game clock's half-frame
-bound of the main road's check allows for; a tone that starts a second
-early or late, a clip without its sound or a picture that never shows is
-far outside it. The clip's sound reaches OpenAL Soft's source in two
-alternating buffers of 16384 bytes (93 ms each at 44100 Hz stereo), refilled
-once per rendered frame: a render frame longer than a buffer (a sanitizer
-build's frame beside other work) leaves the source a few milliseconds
-without sound before the next refill. Such a dropout (DROPOUT, a tenth of a
-second at most) is the machine's pace, not the clip's, and is not counted.
+SYNC_BOUND is the video engine's own resync threshold (0.2 s): picture and
+sound further apart than that make the engine move the picture's clock to
+the sound's, so a tone further from the first frame is a fault of the
+engine's sync, whatever the machine's pace. The tone's length is held to
+LENGTH_BOUND (half a second): the mixer writes whole periods and the
+render thread's frames beside other work (a sanitizer build's take a few
+tenths of a second) cut its end, neither of which moves its start. The
+clip's sound reaches OpenAL Soft's source in two alternating buffers of
+16384 bytes (93 ms each at 44100 Hz stereo), refilled once per rendered
+frame: a render frame longer than a buffer (a sanitizer build's frame
+beside other work) leaves the source a few milliseconds without sound
+before the next refill. Such a dropout (DROPOUT, a tenth of a second at
+most) is the machine's pace, not the clip's, and is not counted.
 """
 import os
 import re
@@ -54,7 +56,9 @@ import numpy  # noqa: E402
 PLAY = "IntroOnTheDevice.play"
 EVERY = 3
 RATE = 44100
-TONE_BOUND = 0.5
+# The video engine resyncs its picture to its sound beyond this many seconds.
+SYNC_BOUND = 0.2
+LENGTH_BOUND = 0.5
 TONE_STEP = 0.01
 DROPOUT = 0.1
 # The shelter music's drone.
@@ -103,7 +107,7 @@ def main():
                 "[wave]\nfile = %s\n" % (RATE, sound))
     env = dict(os.environ, ALSOFT_DRIVERS="wave", ALSOFT_CONF=config)
     _, log, problems = play_header_run(ostrak, sample, work, PLAY, ["--screenshots", frames, "--every", str(EVERY)],
-                                       env, ["--clock", "wall"])
+                                       env, ["--clock", "wall"], resync_is_fault=True)
     problems = log_faults(log) + problems
     shown = [i for i, l in enumerate(log) if l == "OstrakUIPanelCinematics: video Intro"]
     first = [FIRST_FRAME.match(l) for l in log]
@@ -140,10 +144,10 @@ def main():
                 problems.append("no tone of the clip near its first frame (%.3f s): %s" % (clock, runs))
             else:
                 onset, heard = near[0]
-                if abs(onset - clock) > TONE_BOUND:
+                if abs(onset - clock) > SYNC_BOUND:
                     problems.append("the clip's tone starts at %.3f s, its first frame at %.3f s: more than %.2f s "
-                                    "apart" % (onset, clock, TONE_BOUND))
-                if abs(heard - CLIP_SECONDS) > TONE_BOUND:
+                                    "apart" % (onset, clock, SYNC_BOUND))
+                if abs(heard - CLIP_SECONDS) > LENGTH_BOUND:
                     problems.append("the clip's tone is heard for %.3f s, the clip lasts %.1f s" %
                                     (heard, CLIP_SECONDS))
     problems += music_problems(sound)

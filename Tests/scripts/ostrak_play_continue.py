@@ -52,6 +52,7 @@ sys.path.insert(0, HERE)
 from ostrak_log_checks import log_faults  # noqa: E402
 STORED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) stored on day (\d+), ([0-9a-f]{8}) as a load makes it$")
 LOADED = re.compile(r"^Saved game: hash ([0-9a-f]{8}) loaded on day (\d+), ([0-9a-f]{8}) as read$")
+CAPTURED = re.compile(r"^Saved game: random state drawn again from hash [0-9a-f]{8}$")
 RAIDS = re.compile(r"^Raids: rule (\d+) \(days (\d+) to (\d+)\) next on day (\d+), (.+)$")
 # The continue run waits for the game state (and for "Game", the morning
 # that stores the game again) and leaves.
@@ -174,7 +175,9 @@ def resaved(name, log, saved, day, state):
 
 def raid_days(name, played, log):
     """The continued game keeps the raid days the played run saved."""
-    last = max((i for i, l in enumerate(played) if STORED.match(l)), default=-1)
+    # The save's moment is its capture, on the game thread (its random state
+    # is drawn again there); its "stored" line comes once the file is written.
+    last = max((i for i, l in enumerate(played) if CAPTURED.match(l)), default=-1)
     before = {}
     for l in played[:last]:
         m = RAIDS.match(l)

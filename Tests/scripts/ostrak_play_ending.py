@@ -228,7 +228,6 @@ def main():
         r"^Main script: \S+ answers the visitor Settler",
         r"^Visit: \S+ accepts Ceasefire",
         r"^End game: Escape",
-        r"^Saved game: hash [0-9a-f]{8} stored on day 1, ",
         r"^TheEnd: page ESCAPED with 3 lines on day 1",
         r"^TheEnd: the end log opens",
         r"^EndLog: entry 0 at \(\d+, \d+\), turned -?\d+$",
@@ -237,6 +236,9 @@ def main():
         r"^EndLog: closed, back to the menu",
         r"played through",
     ])
+    # The finished game's save is said once it is written, on the save's own
+    # thread: after the end, in no set place among the end's lines.
+    missing = missing or in_order(log, [r"^End game: Escape", r"^Saved game: hash [0-9a-f]{8} stored on day 1, "])
     if missing:
         problems.append("log: " + missing)
     # A fault reported anywhere in the run. The video's resync notice ("Video

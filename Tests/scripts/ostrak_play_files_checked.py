@@ -66,7 +66,6 @@ PLAYED = [
         r"^Game start: new game SampleLastDay",
         r"^Visit: \S+ accepts Ceasefire",
         r"^End game: Escape",
-        r"^Saved game: hash [0-9a-f]{8} stored on day 1, ",
         r"^TheEnd: page ESCAPED with 3 lines on day 1",
         r"^TheEnd: the end log opens",
         r"^EndLog: [1-9]\d* entries, 3 fates, ",

@@ -45,7 +45,7 @@ def run(ostrak, sample, work, extra):
     os.makedirs(frames)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0")
     command = [ostrak, "--headless", "--device", "gles", "--data", os.path.join(sample, "packed"),
                "--documents", os.path.join(work, "documents"), "--size", "1136x640", "--frames", "300",
                "--screenshots", frames, "--every", "6"] + extra

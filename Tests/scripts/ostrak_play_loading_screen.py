@@ -47,7 +47,7 @@ def run(ostrak, sample, work, model, size):
         f.write("wait-for state ShelterDay 3000\n")
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0")
     env["HOME"] = folder
     command = [ostrak, "--headless", "--device", "gles", "--data", os.path.join(sample, "packed"), "--documents",
                os.path.join(folder, "documents"), "--size", "%dx%d" % size, "--new-game", "SampleScenario",

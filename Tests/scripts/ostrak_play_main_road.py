@@ -378,11 +378,11 @@ def main():
                              # One of it dropped on the ground from the backpack.
                              r"^Inventory: \S+ drops 1 Water on the ground at ",
                              r"^Main script: switching to scene SampleShelter",
-                             # The next morning: saved, the scavenger is back
-                             # with the loot in the shelter's stock, the day
-                             # begins once they are in, the diary holds its
-                             # entries.
-                             r"^Saved game: stored day 1, \d+ home entities, [1-9]\d* item\(s\) in stock",
+                             # The next morning: the scavenger is back with
+                             # the loot in the shelter's stock, the day begins
+                             # once they are in, the diary holds its entries.
+                             # (The save's line comes when its file is in its
+                             # place, on the save's own thread: checked below.)
                              r"^Scavenge return: \S+ brings home [1-9]",
                              r"^Scavenge return: the shelter's stock holds \d+ item\(s\)",
                              r"^NEW DIARY ENTRY: \[ReturnedFromScavenge\] \[WithItems\]",
@@ -391,6 +391,10 @@ def main():
                              r"^Day begin: \S+ is back home from scavenging",
                              r"^Day begin: day 2 starts in the shelter",
                              r"the script .*MainRoad\.play played through"])
+    # The morning's save, said once the saved games are written.
+    problem = problem or in_order(log, [r"^Main script: switching to scene SampleLocation",
+                                        r"^Saved game: stored day 1, \d+ home entities, [1-9]\d* item\(s\) in stock",
+                                        r"^Saved game: hash [0-9a-f]{8} stored on day 1, "])
     if code != 0 or problem:
         print("the play run (exit %d): %s\n%s" % (code, problem, stop_context(log)))
         return 1

@@ -230,7 +230,7 @@ def main():
     os.makedirs(shots)
     output = os.path.join(work, "out.wav")
     env = dict(os.environ, ALSOFT_DRIVERS="null")
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0")
     command = play_command(ostrak, sample, work, "Meal.play",
                            ["--screenshots", shots, "--every", str(EVERY), "--record-audio", output])
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)

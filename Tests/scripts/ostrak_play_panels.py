@@ -179,7 +179,7 @@ def play(ostrak, sample, work, name, every):
     os.makedirs(shots)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0")
     command = play_command(ostrak, sample, work, name, ["--screenshots", shots, "--every", str(every)])
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=900)
     log = done.stdout + done.stderr

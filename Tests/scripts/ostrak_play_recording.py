@@ -116,7 +116,7 @@ def main():
     os.makedirs(shots)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0")
     # Capped: the recording takes the frame cap as its rate.
     command = play_command(ostrak, sample, work, "Recording.play", ["--screenshots", shots, "--every", "1"],
                            capped=True)

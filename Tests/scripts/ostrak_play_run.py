@@ -111,7 +111,7 @@ def play(ostrak, sample, work, play_name, timeout=900, options=(), cores=None):
     os.makedirs(work)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0")
     command = play_command(ostrak, sample, work, play_name, options)
     if cores:
         command = ["taskset", "-c", cores] + command

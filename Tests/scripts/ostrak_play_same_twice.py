@@ -67,6 +67,8 @@ MACHINE_LINES = re.compile(r"^(Ostrak: \d+ frames in |Ostrak: frames per second|
 BESIDE = re.compile(r"^(Loading |Resource loaded|Resource loading|Resource load request skipped|Texture size|"
                     r"Setup mesh template|Creating shader program|Removing unused resource|NewScene in|"
                     r"PreloadResources|Playing WAV sound|Storing data to|Writing |Reading data from|GamerProfile|"
+                    # A save's own lines, said once its file is written.
+                    r"Saved game: stored day |Saved game: hash [0-9a-f]{8} stored on day |"
                     r"Ostrak box occluder|Ostrak FALL occluders|Evicting resources|EGL \d+\.\d+ |"
                     r"Loaded game light probe map)")
 
@@ -97,7 +99,7 @@ def run(ostrak, sample, work, play_file, every, cores, load):
     os.makedirs(frames)
     env = dict(os.environ)
     env.setdefault("ALSOFT_DRIVERS", "null")
-    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0")
     command = play_command(ostrak, sample, work, play_file, ["--screenshots", frames, "--every", str(every),
                                                              "--record-audio", os.path.join(work, "sound.wav")])
     if cores:

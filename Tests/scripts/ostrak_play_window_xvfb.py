@@ -68,7 +68,11 @@ DAY_MARKS = re.compile(r"^(\[DAY LOG\] opened on day \d+|Saved game: stored day 
 
 
 def day_marks(text):
-    return [m.group(1) for m in map(DAY_MARKS.match, text.splitlines()) if m]
+    """The day log's openings, then the saves' lines, each kind in its order
+    (a save's line comes when its file is written, on the save's thread, so
+    its place among the game's own lines is the machine's)."""
+    marks = [m.group(1) for m in map(DAY_MARKS.match, text.splitlines()) if m]
+    return [m for m in marks if m.startswith("[DAY LOG]")] + [m for m in marks if m.startswith("Saved game")]
 
 
 def last_frame(directory):

@@ -36,10 +36,12 @@ def wall_clock_faults(log):
     return [l for l in fault_lines(log) if not RESYNC_LINE.match(l)]
 
 
-def play_header_run(ostrak, sample, work, name, extra, env, wanted):
+def play_header_run(ostrak, sample, work, name, extra, env, wanted, resync_is_fault=False):
     """Plays SAMPLE/play/NAME headless, capped, with exactly the options its
     header names (which must hold every one of WANTED) beside the harness
-    options EXTRA; the exit status, the log's lines and the problems found."""
+    options EXTRA; the exit status, the log's lines and the problems found.
+    With RESYNC_IS_FAULT the video's resync notice counts as a fault too (a
+    check that holds picture and sound within the resync threshold itself)."""
     options = header_options(os.path.join(sample, "play", name))
     if not options or any(w not in options for w in wanted):
         return None, [], ["%s's header does not name %s: %s" % (name, " ".join(wanted), options)]
@@ -49,7 +51,7 @@ def play_header_run(ostrak, sample, work, name, extra, env, wanted):
     with open(os.path.join(work, "play.log"), "w") as f:
         f.write("\n".join(log) + "\n")
     problems = []
-    faults = wall_clock_faults(log)
+    faults = fault_lines(log) if resync_is_fault else wall_clock_faults(log)
     if faults:
         problems.append("the run logs %d warning or error lines, the first %s" % (len(faults), faults[:3]))
     if done.returncode != 0:

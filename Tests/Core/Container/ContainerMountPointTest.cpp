@@ -222,7 +222,6 @@ TEST_F(ContainerMountPointTest, MissingIndexFailsQuietly)
 
 TEST_F(ContainerMountPointTest, ReadsStopAtTheEntryEnd)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     const std::string packed = SampleBytes(70000, 9);
     PackContainer(Pack, Seed, 1, {{"plain.bin", "0123456789", false}, {"packed.bin", packed, true}});
     ASSERT_TRUE(Mount());
@@ -250,7 +249,10 @@ TEST_F(ContainerMountPointTest, ReadsStopAtTheEntryEnd)
     // Entries are read in blocks, not byte by byte.
     uint8_t byte = 0;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(plain.GetStream()->ReadByte(byte));
+    {
+        const TestSupport::ExpectedAssertions assertionsExpected{"false @ FileSystemInputStream.cpp"};
+        EXPECT_FALSE(plain.GetStream()->ReadByte(byte));
+    }
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Assertion failed! (false)"), std::string::npos);
 }
 
@@ -285,7 +287,6 @@ TEST_F(ContainerMountPointTest, ShortDataFileFailsTheRead)
 
 TEST_F(ContainerMountPointTest, CorruptCompressedDataFailsTheRead)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"res == Z_STREAM_END || res == Z_OK"};
     const std::string content = SampleBytes(50000, 6);
     PackContainer(Pack, Seed, 1, {{"x.gz", content, true}});
     std::string data = ReadFile(Pack);
@@ -297,7 +298,9 @@ TEST_F(ContainerMountPointTest, CorruptCompressedDataFailsTheRead)
     testing::internal::CaptureStderr();
     EXPECT_EQ(ReadEntry("common/x.gz"), "<short>");
     const std::string out = testing::internal::GetCapturedStderr();
-    EXPECT_NE(out.find("res == Z_STREAM_END || res == Z_OK"), std::string::npos) << out;
+    // Outside data, not our fault: a line names the entry, no assertion.
+    EXPECT_NE(out.find("Container file " + Pack + ": the entry at offset "), std::string::npos) << out;
+    EXPECT_NE(out.find(" bytes) does not inflate (zlib -3 after 0 bytes)"), std::string::npos) << out;
 }
 
 TEST_F(ContainerMountPointTest, SequencedMountOverridesEveryMount)

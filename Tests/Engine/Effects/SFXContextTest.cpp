@@ -4,6 +4,7 @@
 // element rules of quads and lights.
 #include <gtest/gtest.h>
 
+#include "Support/ExpectedAssertions.h"
 #include "Core/Memory.h"
 #include "Engine/Effects/SFXContext.h"
 #include "Engine/Effects/SFXDefinition.h"
@@ -160,11 +161,11 @@ TEST(SFXContext, MalformedCommandsAreRefused)
     const uint8_t open[8] = {4, 0, 0, 0, 'R', 'i', 'n', 'g'};
     EXPECT_FALSE(c.ProcessRenderCommand(SFXCOMMAND_BREAKLOOP, open, 8));
     EXPECT_EQ(c.GetElementContext(0)->GetState(2 * sizeof(EnvelopeState)).ExitedLoops, 0u);
-    const bool assertions = gAssertionsEnabled;
-    gAssertionsEnabled = false;
-    EXPECT_TRUE(c.ProcessRenderCommand(SFXCOMMAND_INVALID, nullptr, 0));
-    EXPECT_TRUE(c.ProcessRenderCommand(17, nullptr, 0));
-    gAssertionsEnabled = assertions;
+    {
+        const TestSupport::ExpectedAssertions assertionsExpected{"false && \"unknown effect command\""};
+        EXPECT_TRUE(c.ProcessRenderCommand(SFXCOMMAND_INVALID, nullptr, 0));
+        EXPECT_TRUE(c.ProcessRenderCommand(17, nullptr, 0));
+    }
 }
 
 // Bounds: the elements' boxes through their local matrices, scaled by the

@@ -260,7 +260,6 @@ TEST_F(SFXDefinitionTest, StoredTemplateWithEveryElementClassLoadsFieldForField)
 // stays empty and the rest of the definition loads.
 TEST_F(SFXDefinitionTest, UnknownElementClassLeavesAnEmptyEntry)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     TiXmlElement xml("SFXDefinition");
     {
         SFXDefinition d;

@@ -215,16 +215,9 @@ TEST_F(GamerProfileTest, SavesAlternateBetweenTheCopiesWithRisingStamps)
 // Each way the newer copy can be spoiled: the older copy is loaded instead.
 TEST_F(GamerProfileTest, SpoiledNewerCopyLoadsTheOlderOne)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"uncompressedSizeL==uncompressedSize"};
     const std::string older = "older data";
     const std::string newer = SampleBytes(3000, 8);
-    const std::vector<std::string> records = PythonRecords({
-        {1, older},
-        {2, newer},
-        {2, newer, "0xFFFFFFFF"},
-        {2, newer, std::to_string(newer.size() + 1)},
-        {2, newer, std::to_string(newer.size() - 1)},
-    });
+    const std::vector<std::string> records = PythonRecords({{1, older}, {2, newer}});
     const std::string& olderRecord = records[0];
     const std::string& good = records[1];
     struct Case
@@ -245,10 +238,6 @@ TEST_F(GamerProfileTest, SpoiledNewerCopyLoadsTheOlderOne)
         {"cut to the header", good.substr(0, 16)},
         {"cut in the stream", good.substr(0, good.size() / 2)},
         {"empty", ""},
-        // CRC-valid records whose raw size field lies.
-        {"claims 4 GiB", records[2], 2},
-        {"claims one byte more", records[3], 2},
-        {"claims one byte less", records[4], 2},
     };
     for (const Case& c : cases)
     {
@@ -264,6 +253,36 @@ TEST_F(GamerProfileTest, SpoiledNewerCopyLoadsTheOlderOne)
     WriteFile(PathOf("Saves"), flipped);
     uint32_t stamp = 0;
     EXPECT_EQ(Load(stamp), "<none>");
+}
+
+// A CRC-valid newer copy whose size header lies: its stream says how long
+// the record is, so the newer copy loads (no day is lost), and a line names
+// the copy and both sizes.
+TEST_F(GamerProfileTest, NewerCopyWhoseSizeHeaderLiesLoadsAsItsStreamEnds)
+{
+    const std::string newer = SampleBytes(3000, 8);
+    const std::vector<std::string> records = PythonRecords({
+        {1, "older data"},
+        {2, newer, "0xFFFFFFFF"},
+        {2, newer, std::to_string(newer.size() + 1)},
+        {2, newer, std::to_string(newer.size() - 1)},
+        {2, newer, "0"},
+    });
+    const char* const declared[] = {"4294967295", "3001", "2999", "0"};
+    for (size_t i = 1; i < records.size(); ++i)
+    {
+        WriteFile(PathOf("Saves"), records[0]);
+        WriteFile(PathOf("Saves.alt"), records[i]);
+        uint32_t stamp = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Load(stamp), newer) << declared[i - 1];
+        const std::string log = Captured();
+        EXPECT_NE(log.find(std::string("Saves.alt declares ") + declared[i - 1] +
+                           " bytes, its data inflates to 3000; read as its data says"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(stamp, 2u);
+    }
 }
 
 // A newer copy that passes its checksum and inflates but whose record does
@@ -364,6 +383,33 @@ TEST_F(GamerProfileTest, FailedWriteKeepsTheOtherCopyAndCountsAsDone)
     EXPECT_FALSE(Profile.IsSaving());
     uint32_t loaded = 0;
     EXPECT_EQ(Load(loaded), "first");
+}
+
+// A save's own lines are said once its copy is in its place under its name
+// (after its write), and not at all when the write fails.
+TEST_F(GamerProfileTest, WrittenLinesComeOnceTheCopyIsInItsPlace)
+{
+    uint32_t stamp = 0;
+    void* data = CountedMalloc(5);
+    std::memcpy(data, "first", 5);
+    testing::internal::CaptureStderr();
+    Profile.Save("Saves", kId, kVersion, data, 5, stamp, nullptr, false, "one stored\ntwo stored");
+    std::string log = Captured();
+    const size_t writing = log.find("Writing Saves"), one = log.find("one stored\n"), two = log.find("two stored\n");
+    ASSERT_NE(writing, std::string::npos) << log;
+    ASSERT_NE(one, std::string::npos) << log;
+    EXPECT_LT(writing, one) << log;
+    EXPECT_LT(one, two) << log;
+    EXPECT_EQ(StampOf("Saves"), 1u);
+    // The ".alt" copy cannot be written: its lines never come.
+    ASSERT_EQ(mkdir(PathOf("Saves.alt.tmp").c_str(), 0777), 0);
+    data = CountedMalloc(6);
+    std::memcpy(data, "second", 6);
+    testing::internal::CaptureStderr();
+    Profile.Save("Saves", kId, kVersion, data, 6, stamp, nullptr, false, "lost stored");
+    log = Captured();
+    EXPECT_NE(log.find("Unable to open Saves.alt for writing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("lost stored"), std::string::npos) << log;
 }
 
 TEST_F(GamerProfileTest, InterruptedWriteLeavesTheTargetWhole)

@@ -66,7 +66,7 @@ protected:
         Variants = MakeTempDir();
         RunCommand(Script("l01n_writer.py") + " '" + Variants +
                    "' good empty truncated lying-size bad-index negative-index bad-offset unterminated unsorted "
-                   "huge-count");
+                   "huge-count strings-at-bound strings-past-bound");
     }
     static void TearDownTestSuite() { RemoveTree(Variants); }
 
@@ -265,10 +265,29 @@ TEST_F(StringManagerTest, CollectStringIdsByGroupPrefix)
 
 TEST_F(StringManagerTest, DamagedFilesLeaveNoTableAndAreReported)
 {
-    const char* variants[] = {"truncated", "lying-size", "bad-index",   "negative-index",
-                              "bad-offset", "unterminated", "unsorted", "huge-count"};
-    for (const char* variant : variants)
+    const char* const unreadable = "Localization strings could not be read from Common/L01n.bin";
+    const struct
     {
+        const char* Variant;
+        const char* Logged;
+    } cases[] = {
+        {"truncated", unreadable},
+        {"lying-size", unreadable},
+        {"bad-index", unreadable},
+        {"negative-index", unreadable},
+        {"bad-offset", unreadable},
+        {"unterminated", unreadable},
+        {"unsorted", unreadable},
+        // Counts beyond the table's bound are refused before a string is
+        // built: the lying one and a whole file of them.
+        {"huge-count", "Localization strings: Common/L01n.bin lists 268435456 entries, more than the 65536 the "
+                       "table holds; refused"},
+        {"strings-past-bound", "Localization strings: Common/L01n.bin lists 65537 entries, more than the 65536 the "
+                               "table holds; refused"},
+    };
+    for (const auto& c : cases)
+    {
+        const char* variant = c.Variant;
         StringManager manager;
         LoadVariant(manager, "good");
         ASSERT_NE(manager.GetCompiledCollection(), nullptr);
@@ -276,10 +295,21 @@ TEST_F(StringManagerTest, DamagedFilesLeaveNoTableAndAreReported)
         LoadVariant(manager, variant);
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(manager.GetCompiledCollection(), nullptr) << variant;
-        EXPECT_NE(log.find("Localization strings could not be read from Common/L01n.bin"), std::string::npos)
-            << variant << "\n" << log;
+        EXPECT_NE(log.find(c.Logged), std::string::npos) << variant << "\n" << log;
         EXPECT_EQ(manager.GetString("menu/quit", 1, nullptr, true, false), nullptr) << variant;
     }
+}
+
+// A table of as many strings as the bound allows loads whole.
+TEST_F(StringManagerTest, TableAtTheStringBoundLoads)
+{
+    StringManager manager;
+    testing::internal::CaptureStderr();
+    LoadVariant(manager, "strings-at-bound");
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(manager.GetCompiledCollection(), nullptr) << log;
+    EXPECT_EQ(manager.GetCompiledCollection()->Strings.Size(), 65536);
+    EXPECT_EQ(Wide(manager.GetString("a", 1, nullptr, false, false)), Wide(u"x"));
 }
 
 TEST_F(StringManagerTest, EmptyAndMissingFiles)

@@ -82,7 +82,7 @@ TEST(MetalRendererStateNames, ShaderResourceNamesBecomeLibraryFunctionNames)
 
 TEST(MetalRendererStateFormats, EngineFormatsMapToMetalPixelFormats)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ MetalRendererState.cpp"};
     struct Case
     {
         uint32_t Format;

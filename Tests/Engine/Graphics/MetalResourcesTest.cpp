@@ -46,7 +46,7 @@ TEST(MetalResourcesTest, CompareCodesMeanWhatTheyMeanOnEveryDevice)
 
 TEST(MetalResourcesTest, BlendModesUseTheSameFactorsAsTheOpenGLDevice)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ MetalResources.cpp"};
     struct Row
     {
         uint32_t Mode;
@@ -121,7 +121,7 @@ TEST(MetalResourcesTest, VertexDescriptorLogsEachAttributeAndSkipsTangentsAndExt
 
 TEST(MetalResourcesTest, PrimitiveTypesBecomeElementCounts)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ MetalResources.cpp"};
     struct Case
     {
         uint32_t Type, Count;

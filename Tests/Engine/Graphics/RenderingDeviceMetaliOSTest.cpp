@@ -182,7 +182,7 @@ TEST_F(RenderingDeviceMetaliOSTest, AMissingFunctionGivesAPipelineThatDrawsNothi
 
 TEST_F(RenderingDeviceMetaliOSTest, PassesBeginTheirFixedTargetsAndBindTheirInputs)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ RenderingDeviceMetaliOS.cpp"};
     Device->BeginFrame(nullptr);
     // Passes without an encoder, and a pass number outside the table.
     Device->BeginPass(26, nullptr, 0);
@@ -254,7 +254,7 @@ TEST_F(RenderingDeviceMetaliOSTest, TexturesBindOnceAndPipelinesBindTheStagesSet
 
 TEST_F(RenderingDeviceMetaliOSTest, DrawsTakeTheirDataThroughTheDynamicSlots)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false", "frequency <= 2"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ MetalResources.cpp", "frequency <= 2"};
     Device->BeginFrame(nullptr);
     Device->BeginPass(2, nullptr, 0);
     Device->SetPipelineState(Pipeline());
@@ -316,7 +316,7 @@ TEST_F(RenderingDeviceMetaliOSTest, DrawsTakeTheirDataThroughTheDynamicSlots)
 
 TEST_F(RenderingDeviceMetaliOSTest, ResourcesFollowTheirDescriptions)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ MetalRendererState.cpp"};
     DeviceVertexBuffer* empty = Device->CreateVertexBuffer(nullptr, 0, false);
     EXPECT_EQ(static_cast<VertexBufferMetaliOS*>(empty)->Buffer, nullptr);
     EXPECT_EQ(Device->LockVertexBuffer(empty, 0, 4, 0), nullptr);

@@ -209,7 +209,7 @@ TEST_F(OpenGLDrawTest, OversizedAndShortBlocksAreRefusedWithTheirChecks)
         "dataSize<=sizeof(PerFramePSHUniforms)",
         "dataSize<=sizeof(PerFrameVSHUniforms)",
         "def.offset+def.uniformSize*(def.isMatrix?sizeof(Matrix):sizeof(Vector))<=dataSize",
-        "false"};
+        "false @ RenderingDeviceOpenGLBaseDraw.cpp"};
     DevicePipelineState* state = ColorState();
     Device->SetPipelineState(state);
     SetFrame(FrameBlocks(0.0f, 1.0f, 0.0f, 1.0f));
@@ -271,7 +271,7 @@ TEST_F(OpenGLDrawTest, StreamsFromMemoryBuffersAndIndicesDrawTheSameTriangles)
 {
     const TestSupport::ExpectedAssertions assertionsExpected{
         "(CurrentIndexBufferName || CurrentIndexData) && \"Indexed draw without indices\"",
-        "false"};
+        "false @ RenderingDeviceOpenGLBaseDraw.cpp"};
     DevicePipelineState* state = ColorState();
     Device->SetPipelineState(state);
     SetFrame(FrameBlocks(1.0f, 0.0f, 1.0f, 1.0f));
@@ -441,7 +441,7 @@ TEST_F(OpenGLDrawTest, BonesGoUpAsThreeRowsPerBoneOncePerChange)
 TEST_F(OpenGLDrawTest, VertexElementsBecomeAttributesByTypeAndUsage)
 {
     const TestSupport::ExpectedAssertions assertionsExpected{
-        "false",
+        "false @ RenderingDeviceOpenGLBaseDraw.cpp",
         "sig.VertexElements[i].UsageIndex<=VERTEXATTRIB_UVMAX-VERTEXATTRIB_UV0"};
     struct Case
     {
@@ -544,7 +544,7 @@ TEST_F(OpenGLDrawTest, BlendModesCombineWithTheTarget)
 
 TEST_F(OpenGLDrawTest, CullScissorAndViewportState)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false", "zMin==0.0f && zMax==1.0f"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ RenderingDeviceOpenGLBaseDraw.cpp", "zMin==0.0f && zMax==1.0f"};
     auto integers = [](GLenum name, int count) {
         std::vector<GLint> values(size_t(count), -1);
         glGetIntegerv(name, values.data());

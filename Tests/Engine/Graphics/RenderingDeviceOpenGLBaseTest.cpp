@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(MesaFormats, OpenGLTextureFormatTest,
 
 TEST_F(OpenGLDeviceTest, RefusedFormatsAndUploadsMarkTheTextureRejected)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ RenderingDeviceOpenGLBase.cpp"};
     const uint8_t block[64] = {};
     struct Case
     {
@@ -336,7 +336,7 @@ TEST_F(OpenGLDeviceTest, MappedBuffersWriteReadAndFlushOnlyWhatWasWritten)
 
 TEST_F(OpenGLDeviceTest, ThePlainOpenGLLayerMapsNothing)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ RenderingDeviceOpenGLBase.cpp"};
     DeviceVertexBuffer* buffer = Device->CreateVertexBuffer(nullptr, 16, false);
     CapturedLog log;
     EXPECT_EQ(Device->RenderingDeviceOpenGLBase::LockVertexBuffer(buffer, 0, 16, 0), nullptr);
@@ -445,7 +445,7 @@ TEST_F(OpenGLDeviceTest, ACompileErrorIsLoggedWithTheDriversLogAndTheSourceLines
 
 TEST_F(OpenGLDeviceTest, DriverLogsInTheErrorMarkerFormAreQuotedLineByLine)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false", "line>0"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ RenderingDeviceOpenGLBase.cpp", "line>0"};
     // The same source lines for the "ERROR: string:line:" form of other drivers.
     const char* source = "line one\nline two\nline three";
     CapturedLog log;
@@ -557,7 +557,7 @@ TEST_F(OpenGLDeviceTest, ProgramsAreSharedPerShaderPairAndSweptWhenUnused)
 
 TEST_F(OpenGLDeviceTest, AProgramStillHeldAtCloseIsReported)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ RenderingDeviceOpenGLBase.cpp"};
     gltest::TestShaderObject* vs = VertexShader(gltest::kQuadVertexShader);
     gltest::TestShaderObject* ps = PixelShader(gltest::kTexturePixelShader);
     GLProgram* program = Device->GetProgram(static_cast<GLShader*>(vs->GetShader()), static_cast<GLShader*>(ps->GetShader()));

@@ -546,7 +546,7 @@ TEST_F(OpenGLESViewDeviceTest, WithoutAPreEffectTargetPass2DrawsToTheLetterboxed
 
 TEST_F(OpenGLESViewDeviceTest, PassesPushAndPopTheirGroupMarkers)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false", "pass<_countof(PassNames)"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ RenderingDeviceOpenGLES.cpp", "pass<_countof(PassNames)"};
     CreateTargets(Settings(true, true, false));
     const float clearColor[4] = {0, 0, 0, 0};
     GL::ResetCallCounts();

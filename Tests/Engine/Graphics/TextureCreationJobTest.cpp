@@ -291,7 +291,6 @@ TEST_F(TextureCreationJobTest, AnUnloadedTextureKeepsItsObject)
 
 TEST(TextureLevelLayoutTest, PitchAndSizeFollowTheFormat)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     struct Case
     {
         uint32_t Format, Width, Height, Pitch, Size;
@@ -323,7 +322,10 @@ TEST(TextureLevelLayoutTest, PitchAndSizeFollowTheFormat)
 
     testing::internal::CaptureStderr();
     GetTextureLevelLayout(7, 4, 4, pitch, size);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("Assertion failed! (false)"), std::string::npos);
+    // The format comes from a file: a line, no assertion.
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Texture format 7 is not one the device knows"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Assertion failed!"), std::string::npos) << log;
     EXPECT_EQ(pitch, 0u);
     EXPECT_EQ(size, 0u);
 }

@@ -813,7 +813,7 @@ uint32_t TaskBytes(F post)
 
 TEST_F(MeshContextQueueTest, SubCommandsHaveTheirSizesAndEffects)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ MeshEntityRenderingContext.cpp"};
     Start(64, 64);
     MeshEntity owner;
     owner.SetTypeId(ENTITY_MESH);

@@ -65,8 +65,6 @@ TEST_F(MeshHierarchyTest, OldVersionsLackTheTreeAndTheFlags)
 
 TEST_F(MeshHierarchyTest, SizeLimits)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{
-        "size < MeshHierarchy::MAX_HIERARCHY_MATRICES_COUNT -1 && boneCount<128"};
     {
         FixtureReader f("hierarchy_254.bin");
         MeshHierarchy h;
@@ -81,8 +79,9 @@ TEST_F(MeshHierarchyTest, SizeLimits)
         bool ok = true;
         const std::string err = TestSupport::Stderr([&] { ok = h.Load(f.Reader, 61); });
         EXPECT_FALSE(ok) << name;
-        EXPECT_NE(err.find("size < MeshHierarchy::MAX_HIERARCHY_MATRICES_COUNT -1 && boneCount<128"), std::string::npos)
-            << name << err;
+        // Counts from a file: a line, no assertion.
+        EXPECT_NE(err.find("refused: at most 254 nodes and 127 bones"), std::string::npos) << name << err;
+        EXPECT_EQ(err.find("Assertion failed!"), std::string::npos) << name << err;
         EXPECT_EQ(h.GetNodeCount(), 0u);
     }
 }

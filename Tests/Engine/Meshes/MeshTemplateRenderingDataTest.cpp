@@ -204,15 +204,12 @@ TEST_F(MeshTemplateRenderingDataTest, MissingMappingIsReportedAndLoads)
 
 TEST_F(MeshTemplateRenderingDataTest, DamagedBlocksRejectTheTemplateWhole)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{
-        "count<=VertexDeclarationDesc::MAX_ELEMENTS && \"vDeclSize<=_countof(sig.VertexElements)\"",
-        "size < MeshHierarchy::MAX_HIERARCHY_MATRICES_COUNT -1 && boneCount<128"};
     const struct
     {
         const char* file;
         const char* message;
     } cases[] = {
-        {"bad_17elements.bin", "vDeclSize<=_countof(sig.VertexElements)"},
+        {"bad_17elements.bin", "Broken mesh data: a vertex declaration of 17 elements, more than 16"},
         {"bad_longname.bin", "Broken mesh data"},
         {"bad_index.bin", "Broken mesh data"},
         {"bad_range.bin", "Broken mesh data"},
@@ -225,6 +222,8 @@ TEST_F(MeshTemplateRenderingDataTest, DamagedBlocksRejectTheTemplateWhole)
         std::string err;
         EXPECT_FALSE(Read(t, c.file, 61, &err)) << c.file;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.file << err;
+        // A damaged file is outside data: lines, no assertion.
+        EXPECT_EQ(err.find("Assertion failed!"), std::string::npos) << c.file << err;
         EXPECT_EQ(t.GetRenderingData(0), nullptr) << c.file;
         EXPECT_EQ(t.GetHierarchy(0), nullptr) << c.file;
         EXPECT_EQ(t.GetActiveRenderingData(), nullptr) << c.file;

@@ -212,8 +212,6 @@ TEST_F(EntityReplicationTest, ChangesQueueOneUpdateWithTheChangedMask)
 
 TEST_F(EntityReplicationTest, ClientIgnoresRecordsItCannotUse)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{
-        "update.EntityMultiplayerId < MAX_MULTIPLAYER_ENTITIES && \"update.EntityMultiplayerId < MAX_MULTIPLAYER_ENTITIES\""};
     Join();
     struct Row
     {
@@ -243,6 +241,7 @@ TEST_F(EntityReplicationTest, ClientIgnoresRecordsItCannotUse)
         Engine.ProcessMessages();
         EXPECT_EQ(gEntityManager.GetEntityByMID(12), nullptr);
         EXPECT_EQ(gGame.DelayedEntities.Size(), 0);
+        EXPECT_EQ(console.Count("Assertion failed"), 0) << console.Text();
     }
 }
 
@@ -373,8 +372,6 @@ TEST_F(EntityReplicationTest, MalformedPropertyStreamChangesNothing)
 // after which they are dropped).
 TEST_F(EntityReplicationTest, ARunOfRecordsIsAppliedInOrderAroundOtherEvents)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{
-        "update.EntityMultiplayerId < MAX_MULTIPLAYER_ENTITIES && \"update.EntityMultiplayerId < MAX_MULTIPLAYER_ENTITIES\""};
     Join();
     const int before = 300, after = 10;
     std::vector<Entity*> proxies;
@@ -418,9 +415,10 @@ TEST_F(EntityReplicationTest, ARunOfRecordsIsAppliedInOrderAroundOtherEvents)
         post(uint16_t(i), at(i));
     Engine.ProcessMessages();
 
-    // The two records past the table are refused with an assertion each;
-    // loading them ahead adds none.
-    EXPECT_EQ(console.Count("Assertion failed"), 2) << console.Text();
+    // The two records past the table are refused with a line each (the
+    // host's data, no assertion); loading them ahead adds none.
+    EXPECT_EQ(console.Count("Assertion failed"), 0) << console.Text();
+    EXPECT_EQ(console.Count("Entity update for mid:4096 dropped: beyond the "), 2) << console.Text();
     EXPECT_EQ(console.Count("mid:3000 refused"), 2) << console.Text();
     for (int i = 0; i < before + after; ++i)
     {

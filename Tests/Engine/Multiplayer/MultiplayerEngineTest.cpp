@@ -84,7 +84,6 @@ protected:
 
 TEST_F(MultiplayerEngineTest, ScriptedQueueHostsIgnoresAndReportsUnknownIds)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false && \"unknown message id\""};
     EXPECT_TRUE(Engine.IsIdle());
     Event(5);
     Event(MPEVENT_GAME_HOSTED, U32({0}));

@@ -345,7 +345,7 @@ TEST_F(BrenilRendererDeviceSetupTest, FailedDeviceStopsTheSetUp)
 
 TEST_F(BrenilRendererDeviceSetupTest, ResourceHelpers)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ BrenilRendererResourceCreation.cpp"};
     Start(640, 360);
     DeviceVertexBuffer* dynamicBuffer = nullptr;
     DeviceIndexBuffer* staticBuffer = nullptr;

@@ -283,7 +283,7 @@ TEST_F(BrenilRendererTasksTest, SceneBeginAndEnd)
 
 TEST_F(BrenilRendererTasksTest, DirectDrawRefusesUnknownPrimitives)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"blendMode<_countof(RefractionBlendParams)", "false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"blendMode<_countof(RefractionBlendParams)", "false @ BrenilRendererTasks.cpp"};
     Start(640, 360);
     gLog.Clear();
     testing::internal::CaptureStderr();

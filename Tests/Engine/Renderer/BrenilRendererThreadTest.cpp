@@ -298,7 +298,7 @@ TEST_F(BrenilRendererStreamTest, FlushWithAndWithoutWaiting)
 
 TEST_F(BrenilRendererStreamTest, UnknownOpcodeNamesThePreviousOneAlsoAcrossChunks)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ BrenilRendererTaskDispatcher.cpp"};
     Start();
     gFlagCalls = 0;
     gBrenilRenderer.InsertSyncPoint();
@@ -321,7 +321,7 @@ TEST_F(BrenilRendererStreamTest, UnknownOpcodeNamesThePreviousOneAlsoAcrossChunk
 
 TEST_F(BrenilRendererStreamTest, ChunkWithATruncatedTaskIsDropped)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ BrenilRendererTaskDispatcher.cpp"};
     Start();
     gFlagCalls = 0;
     // A call whose handler reads more than its task holds cannot be framed:

@@ -145,7 +145,7 @@ TEST_F(SceneParametersTest, BlendTimesAndClocks)
 
 TEST_F(SceneParametersTest, OverrideAndUIModes)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ SceneParametersRenderingThread.cpp"};
     Activate(&Target, 0, 0.0f);
     Activate(&Other, ACTIVATESCENEPARAMSETFLAG_OVERRIDEMODE, 0.0f);
     EXPECT_TRUE(gSceneParameters.IsOverrideActive());

@@ -209,7 +209,7 @@ TEST(ShaderUniformRegister, LookupsBeforeBetweenAndAfterInsertNothingWithoutCrea
 TEST(ShaderUniformRegister, OpeningBlocks)
 {
     const TestSupport::ExpectedAssertions assertionsExpected{
-        "false",
+        "false @ ShaderUniformRegister.cpp",
         "length < sizeof(name) && \"Block names are at most 255 characters\""};
     ShaderUniformRegister reg;
     // A per-frame list is emptied on opening; a group list is returned as it is.

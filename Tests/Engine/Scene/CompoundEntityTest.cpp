@@ -261,7 +261,7 @@ TEST_F(CompoundEntityTest, CreationFlag0x80DefersTheChildrenToAPropertyChange)
 
 TEST_F(CompoundEntityTest, ChangingTheDefinitionEmptiesTheTemplateAndItsLiveCompounds)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ CompoundTemplateDefinitionProcessing.cpp"};
     CompoundEntity* room = Create("Rooms/Room");
     ASSERT_NE(room, nullptr);
     auto* t = dynamic_cast<CompoundTemplate*>(room->GetTemplate());

@@ -138,7 +138,7 @@ TEST(EntityTemplate, DefaultsAndEntityReferences)
 
 TEST(EntityTemplate, IsLoadedClientSideAsksTheLuaClass)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ EntityTemplate.cpp"};
     testing::internal::CaptureStderr();
     gLua.Init();
     lua_State* L = gLua.GetState();

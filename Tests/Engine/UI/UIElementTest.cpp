@@ -435,7 +435,7 @@ TEST_F(UIElementTest, MorphIntoConnectionSpansTheTwoElements)
 TEST_F(UIElementTest, RefusedCommandsTouchNothing)
 {
     const TestSupport::ExpectedAssertions assertionsExpected{
-        "false",
+        "false @ UIElementRenderingThread.cpp", "false @ UIScreen.cpp",
         "static_cast<uint32_t>(channel) < UIACTION_CHANNEL_COUNT && \"channel<_countof(_FirstAction)\""};
     UIElement* e = Root();
     e->Wait(0, 1, 10.0f);

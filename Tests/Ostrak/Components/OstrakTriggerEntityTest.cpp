@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Support/ExpectedAssertions.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Effects/SFXEntity.h"
@@ -265,14 +266,20 @@ TEST_F(OstrakTriggerEntityTest, ClearingLetsEveryVisitorLeaveAndDestroyedOnesAre
 
 TEST_F(OstrakTriggerEntityTest, ReenteringWhileInsideIsReportedAndCountedOnce)
 {
-    gAssertionsEnabled = false;
     OstrakTriggerEntity* yard = MakeTrigger("Yard");
     OstrakGameEntity* cook = MakeDweller("Cook");
     yard->OnReceiverEnter(cook);
-    yard->OnReceiverEnter(cook);  // the engine never does this; the record stays one
+    {
+        // The engine never does this; the record stays one.
+        const TestSupport::ExpectedAssertions assertionsExpected{"false @ OstrakTriggerEntity:205"};
+        yard->OnReceiverEnter(cook);
+    }
     EXPECT_EQ(yard->GetVisitors().Size(), 1);
     yard->OnReceiverLeave(cook);
-    yard->OnReceiverLeave(cook);
+    {
+        const TestSupport::ExpectedAssertions assertionsExpected{"false @ OstrakTriggerEntity:249"};
+        yard->OnReceiverLeave(cook);
+    }
     yard->UpdateMessages();
     EXPECT_EQ(yard->GetVisitors().Size(), 0);
 }

@@ -138,7 +138,6 @@ TEST_F(OstrakConfigBaseTest, AMissingFileKeepsTheDefaultsQuietly)
 
 TEST_F(OstrakConfigBaseTest, ABadFileFailsTheLoadAndLeavesTheObjectAsItWas)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     const struct
     {
         const char* File;

@@ -125,7 +125,6 @@ TEST_F(OstrakStoryEventConfigTest, PickersWalkEveryPictureOnce)
 // configuration keeps what it had (nothing), so no walk meets a null event.
 TEST_F(OstrakStoryEventConfigTest, UnknownEventClassFailsTheLoad)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     Event(Group("ShelterAttacked"), "default");
     const uint32_t size = gOstrakStoryEventConfig.SolidSerialize(nullptr, 0);
     std::string bytes(size, '\0');

@@ -252,7 +252,6 @@ TEST_F(OstrakGameEntityTest, TheTemplateIsType769BelowTheCompoundAndMakesGameEnt
 
 TEST_F(OstrakGameEntityTest, ABinaryTemplateFromAnIndependentWriterLoads)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
     const std::string dir = TestSupport::MakeTempDir("game_entity_template");
     const std::string path = dir + "/Soldier.BinaryTemplate";
     const std::string signature =

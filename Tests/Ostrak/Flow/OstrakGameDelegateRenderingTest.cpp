@@ -134,7 +134,7 @@ TEST_F(OstrakGameDelegateRenderingTest, TheSceneClearsWithAlphaZeroUnderTheOverl
 
 TEST_F(OstrakGameDelegateRenderingTest, TheMaskPassSetsTheColourMultiplierAsideAndBack)
 {
-    const TestSupport::ExpectedAssertions assertionsExpected{"false"};
+    const TestSupport::ExpectedAssertions assertionsExpected{"false @ OstrakGameDelegateRendering.cpp"};
     const Vector saved = gBrenilRenderer.GetGlobalColorMultiplier();
     gBrenilRenderer.SetGlobalColorMultiplier(Vector(0.5f, 0.25f, 2.0f, 1.0f));
     std::vector<uint8_t> color(16);

@@ -181,8 +181,6 @@ TEST_F(OstrakPsycheConfigFilesTest, AnUnknownEventDataClassFailsTheLoadAndKeepsT
     int result = -1;
     std::string log;
     {
-        // The class factory asserts on the class it does not know.
-        const TestSupport::ExpectedAssertions assertionsExpected{"false"};
         log = TestSupport::Stderr([&] { result = emotion.Load(); });
     }
     EXPECT_EQ(result, 0);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Support/ExpectedAssertions.h"
 #include "Core/CoreInit.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/Game.h"
@@ -164,10 +165,11 @@ TEST_F(OstrakUIPanelMessageBoxTest, TextsAndThePicture)
     // Params of another class are refused: nothing is read from them.
     OstrakUIPanelParams plain;
     testing::internal::CaptureStderr();
-    const bool saved = gAssertionsEnabled;
-    gAssertionsEnabled = false;
-    Screen->OpenPanel("MessageBox", &plain);
-    gAssertionsEnabled = saved;
+    {
+        const TestSupport::ExpectedAssertions assertionsExpected{
+            "params && \"OstrakUIPanelMessageBox::Open needs its params\""};
+        Screen->OpenPanel("MessageBox", &plain);
+    }
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(Screen->GetActiveUIPanel(), Box);
 }

@@ -239,17 +239,12 @@ TEST_F(OstrakDiaryBufferTest, BrokenBuffersKeepTheDiaryAsItWas)
     const size_t at = unknown.find("OstrakDiaryEntryPlainText");
     ASSERT_NE(at, std::string::npos);
     unknown[at + 6] = 'X';  // "OstrakXiary...": no such class
-    const size_t unknownCase = broken.size();
     broken.push_back(unknown);
     broken.push_back(good + "x");  // bytes left over
 
     for (size_t i = 0; i < broken.size(); ++i)
     {
         const std::string& bytes = broken[i];
-        // The class factory asserts on the class it does not know.
-        std::optional<TestSupport::ExpectedAssertions> assertionsExpected;
-        if (i == unknownCase)
-            assertionsExpected.emplace(std::initializer_list<const char*>{"false"});
         const std::string log = TestSupport::Stderr(
             [&] { EXPECT_FALSE(gOstrakDiary.Apply(bytes.data(), static_cast<uint32_t>(bytes.size()))); });
         ASSERT_EQ(gOstrakDiary.GetEntryCount(), 1);

@@ -205,9 +205,6 @@ TEST_F(OstrakVisitsSavedStateTest, HostileBuffersFailCleanlyAndKeepTheState)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.Name);
-        std::optional<TestSupport::ExpectedAssertions> assertionsExpected;
-        if (c.UnknownClass)
-            assertionsExpected.emplace(std::initializer_list<const char*>{"false"});
         OstrakVisitsSystem target;
         target.ActiveVisits.Add(MakeEntry("Kept", OSTRAK_VISIT_QUEST));
         target.LastHelperDay = 3;

@@ -194,8 +194,6 @@ TEST_F(OstrakVisitsSystemConfigTest, AnUnknownEntryClassFailsTheLoadAndLeavesThe
     int loaded = -1;
     std::string err;
     {
-        // The class factory asserts on the class it does not know.
-        const TestSupport::ExpectedAssertions assertionsExpected{"false"};
         err = TestSupport::Stderr([&] { loaded = OstrakLoadSolidFile(config, "OstrakVisitsUnknown", "common"); });
     }
     EXPECT_EQ(loaded, 0);
