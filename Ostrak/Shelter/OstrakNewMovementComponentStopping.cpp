@@ -229,6 +229,11 @@ void OstrakNewMovementComponent::StopWhenPossible(OstrakStopRecord* record)
         CutPathAtNextStop(record);
         notAtOnce();
         break;
+    case OSTRAKMOVEMENTSTATE_TURNTOPOINT:
+        // A turn toward a point stands on its place already: the stop ends it
+        // there, moving or not.
+        StopHere(record, instant);
+        break;
     default:
         if (MovingMarker)
             StopHere(record, instant);

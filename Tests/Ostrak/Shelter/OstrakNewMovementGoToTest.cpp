@@ -699,3 +699,37 @@ TEST_F(OstrakNewMovementGoToTest, TheStickMovesOnlyACharacterThatMayBeMoved)
 }
 
 }  // namespace
+
+TEST_F(OstrakNewMovementGoToTest, AStopAnsweredByTheStateTheCharacterIsIn)
+{
+    BuildTwoFloors();
+    struct Case
+    {
+        int32_t State;
+        uint8_t Moving;
+        int32_t ExpectedState;
+        uint8_t ExpectedAtOnce;
+        uint8_t ExpectedStopRequested;
+    };
+    // Standing still (no path); a character turning to a point stops there
+    // whether or not it walks; leaving an action only reports it.
+    const Case cases[] = {
+        {OSTRAKMOVEMENTSTATE_TURNTOPOINT, 0, OSTRAKMOVEMENTSTATE_IDLE, 1, 1},
+        {OSTRAKMOVEMENTSTATE_TURNTOPOINT, 1, OSTRAKMOVEMENTSTATE_IDLE, 1, 1},
+        {OSTRAKMOVEMENTSTATE_AIM, 0, OSTRAKMOVEMENTSTATE_AIM, 1, 1},
+        {OSTRAKMOVEMENTSTATE_AIM, 1, OSTRAKMOVEMENTSTATE_IDLE, 1, 1},
+        {OSTRAKMOVEMENTSTATE_ACTION_LOOP, 0, OSTRAKMOVEMENTSTATE_ACTION_EXIT, 0, 1},
+        {OSTRAKMOVEMENTSTATE_ACTION_EXIT, 0, OSTRAKMOVEMENTSTATE_ACTION_EXIT, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        OstrakNewMovementComponent* movement = MakeCharacter(Vector(6.0f, 0.0f, 0.0f, 1.0f));
+        movement->SetMovementState(c.State);
+        movement->MovingMarker = c.Moving;
+        OstrakStopRecord stop;
+        movement->GetMyHost()->SendEvent(OSTRAK_EVENT_STOPMOVEMENTWHENPOSSIBLE, &stop, true);
+        EXPECT_EQ(movement->MovementState, c.ExpectedState) << c.State << " moving " << int(c.Moving);
+        EXPECT_EQ(stop.StoppedAtOnce, c.ExpectedAtOnce) << c.State << " moving " << int(c.Moving);
+        EXPECT_EQ(movement->StopRequested, c.ExpectedStopRequested) << c.State << " moving " << int(c.Moving);
+    }
+}
