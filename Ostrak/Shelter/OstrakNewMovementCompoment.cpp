@@ -640,6 +640,8 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
         return;
     case OSTRAK_EVENT_SINGLESHOT:
         NextMovementState = OSTRAKMOVEMENTSTATE_NONE;
+        if (data)
+            SingleShot(*static_cast<OstrakShotRecord*>(data));
         return;
     case OSTRAK_EVENT_HASSHOTOCCURED:
         if (data)
@@ -722,8 +724,12 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
         StopMovement(false, true, false, true);
         return;
     case OSTRAK_EVENT_BEGINCOVERLEAN:
+        NextMovementState = OSTRAKMOVEMENTSTATE_NONE;
+        BeginCoverLean();
+        return;
     case OSTRAK_EVENT_ENDCOVERLEAN:
         NextMovementState = OSTRAKMOVEMENTSTATE_NONE;
+        EndCoverLean();
         return;
     case OSTRAK_EVENT_ENTERCLOSECOMBATSTATE:
         NextMovementState = OSTRAKMOVEMENTSTATE_NONE;
@@ -841,6 +847,8 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
             *static_cast<DynArray<OstrakPathPoint>**>(data) = &Path;
         return;
     case OSTRAK_EVENT_CHANGEACTIONANIMATION:
+        if (data)
+            ChangeActionAnimation(*static_cast<const NameString*>(data));
         return;
     case OSTRAK_EVENT_GETADDITIONALIGNOREMASK:
         if (data)

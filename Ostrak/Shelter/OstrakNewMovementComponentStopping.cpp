@@ -214,9 +214,12 @@ void OstrakNewMovementComponent::StopWhenPossible(OstrakStopRecord* record)
         break;
     }
     case OSTRAKMOVEMENTSTATE_SIMPLEANIMATION:
-        SimpleAnimationTimer = -1.0f;
+    {
+        AnimationRequest current = SimpleAnimation;
+        EndSimpleAnimation(current, false);
         notAtOnce();
         return;
+    }
     case OSTRAKMOVEMENTSTATE_ACTION_EXIT:
     case OSTRAKMOVEMENTSTATE_ACTION_EXITFAST:
     case OSTRAKMOVEMENTSTATE_ACTION_END:

@@ -720,6 +720,9 @@ TEST_F(OstrakNewMovementGoToTest, AStopAnsweredByTheStateTheCharacterIsIn)
         {OSTRAKMOVEMENTSTATE_AIM, 1, OSTRAKMOVEMENTSTATE_IDLE, 1, 1},
         {OSTRAKMOVEMENTSTATE_ACTION_LOOP, 0, OSTRAKMOVEMENTSTATE_ACTION_EXIT, 0, 1},
         {OSTRAKMOVEMENTSTATE_ACTION_EXIT, 0, OSTRAKMOVEMENTSTATE_ACTION_EXIT, 0, 0},
+        // A simple animation without an exit part ends at once, as leaving
+        // an action does.
+        {OSTRAKMOVEMENTSTATE_SIMPLEANIMATION, 0, OSTRAKMOVEMENTSTATE_IDLE, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -731,5 +734,52 @@ TEST_F(OstrakNewMovementGoToTest, AStopAnsweredByTheStateTheCharacterIsIn)
         EXPECT_EQ(movement->MovementState, c.ExpectedState) << c.State << " moving " << int(c.Moving);
         EXPECT_EQ(stop.StoppedAtOnce, c.ExpectedAtOnce) << c.State << " moving " << int(c.Moving);
         EXPECT_EQ(movement->StopRequested, c.ExpectedStopRequested) << c.State << " moving " << int(c.Moving);
+    }
+}
+
+TEST_F(OstrakNewMovementGoToTest, AShotOrALeanAnsweredByTheStateTheCharacterIsIn)
+{
+    BuildTwoFloors();
+    struct Case
+    {
+        uint32_t Event;
+        int32_t State;
+        uint8_t Interruptible;
+        uint8_t ShotInProgress;
+        int32_t ExpectedState;
+        int32_t ExpectedResult;  // the shot record's; 4 also for the leans
+    };
+    // A character without a body: the target lies neither ahead nor behind.
+    const Case cases[] = {
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_IDLE, 0, 0, OSTRAKMOVEMENTSTATE_SHOT, 0},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_IDLE, 0, 1, OSTRAKMOVEMENTSTATE_IDLE, 4},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_WALK, 0, 0, OSTRAKMOVEMENTSTATE_SHOT, 0},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_ACTION_ENTER, 0, 0, OSTRAKMOVEMENTSTATE_ACTION_ENTER, 2},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_ACTION_LOOP, 0, 0, OSTRAKMOVEMENTSTATE_ACTION_LOOP, 4},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_COVER_BACKTOLOOP, 0, 0, OSTRAKMOVEMENTSTATE_COVER_LEANTOATTACK, 0},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_COVER_ATTACKIDLE, 0, 0, OSTRAKMOVEMENTSTATE_COVER_ATTACK, 0},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_ACTION_EXIT, 0, 0, OSTRAKMOVEMENTSTATE_ACTION_EXIT, 3},
+        // The simple animation has no exit part: it ends and the shot follows.
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_SIMPLEANIMATION, 0, 0, OSTRAKMOVEMENTSTATE_SHOT, 0},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_SUFFER, 0, 0, OSTRAKMOVEMENTSTATE_SUFFER, 4},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_SUFFER, 1, 0, OSTRAKMOVEMENTSTATE_SHOT, 0},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_CLOSECOMBAT_ANIM, 0, 0, OSTRAKMOVEMENTSTATE_CLOSECOMBAT_ANIM, 4},
+        {OSTRAK_EVENT_BEGINCOVERLEAN, OSTRAKMOVEMENTSTATE_COVER_BACKTOLOOP, 0, 0, OSTRAKMOVEMENTSTATE_COVER_LEAN, 4},
+        {OSTRAK_EVENT_BEGINCOVERLEAN, OSTRAKMOVEMENTSTATE_ACTION_LOOP, 0, 0, OSTRAKMOVEMENTSTATE_ACTION_LOOP, 4},
+    };
+    OstrakItemEntity* target = MakeItem("Target", Vector(12.0f, 0.0f, 0.0f, 1.0f));
+    for (const Case& c : cases)
+    {
+        OstrakNewMovementComponent* movement = MakeCharacter(Vector(6.0f, 0.0f, 0.0f, 1.0f));
+        movement->SetMovementState(c.State);
+        movement->SufferInterruptible = c.Interruptible;
+        movement->ShotInProgress = c.ShotInProgress;
+        OstrakShotRecord shot;
+        shot.Target = target;
+        movement->GetMyHost()->SendEvent(c.Event, c.Event == OSTRAK_EVENT_SINGLESHOT ? &shot : nullptr, true);
+        EXPECT_EQ(movement->MovementState, c.ExpectedState) << c.Event << " in " << c.State;
+        EXPECT_EQ(shot.Result, c.ExpectedResult) << c.Event << " in " << c.State;
+        if (c.Event == OSTRAK_EVENT_SINGLESHOT)
+            EXPECT_EQ(movement->AimTarget.Get(), target) << c.State;
     }
 }
