@@ -1730,11 +1730,23 @@ float OstrakNewMovementComponent::UpdateLeaveLevel(float available)
 float OstrakNewMovementComponent::UpdateRepositionState(float available)
 {
     (void)available;
+    // Half a second on the game clock, so a paused gameplay clock does not
+    // hold the character between the two places; the turn started with it.
+    const float p = RepositionProgress;
+    Vector at;
+    at.x = RepositionStart.x * (1.0f - p) + RepositionTarget.x * p;
+    at.y = RepositionStart.y * (1.0f - p) + RepositionTarget.y * p;
+    at.z = RepositionStart.z * (1.0f - p) + RepositionTarget.z * p;
+    at.w = 1.0f;
+    SetPosition(at);
+    RepositionProgress += 2.0f * gGame.GameTimer.GetElapsedGameTime();
+    if (RepositionProgress < 1.0f)
+        return 0.0f;
     SetPosition(RepositionTarget);
-    RotateTowards(RepositionFacing, FLOATTRANSITION_LINEAR, false, false, 0.3f);
     const int32_t next = RepositionNextState != OSTRAKMOVEMENTSTATE_NONE && RepositionNextState != MovementState
                              ? RepositionNextState
                              : OSTRAKMOVEMENTSTATE_IDLE;
+    RepositionNextState = OSTRAKMOVEMENTSTATE_NONE;
     if (next == OSTRAKMOVEMENTSTATE_IDLE)
         StopMovement(false, true, false, false);
     else

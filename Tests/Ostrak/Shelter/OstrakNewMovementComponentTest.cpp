@@ -1607,3 +1607,39 @@ TEST_F(MovementTest, ADwellerKilledOnAScavengeLeavesItsBelongingsInAContainerOnI
     OstrakNewMovementComponent::CreateContainerEntity = &OstrakNewMovementComponent::DefaultCreateContainerEntity;
     gOstrakItemConfig.Entries = savedItems;
 }
+
+TEST_F(MovementTest, ARepositionSlidesOverHalfASecondOfTheGameClock)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    const GameTimer savedGameClock = gGame.GameTimer;
+    gGame.GameTimer.Reset();
+    OstrakNewMovementComponent* m = Character(4.0f, 0.0f);
+    OstrakRepositionRecord record;
+    record.Position = Vector(5.0f, 0.0f, 0.0f, 1.0f);
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_REPOSITION, &record, true);
+    ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_REPOSITION);
+    // The gameplay clock alone does not move it.
+    Step(0.1f);
+    EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().x, 4.0f, 1e-4f);
+    struct Case
+    {
+        int32_t State;
+        float X;  // after that tenth of a second of the game clock
+    };
+    const Case cases[] = {{OSTRAKMOVEMENTSTATE_REPOSITION, 4.0f},
+                          {OSTRAKMOVEMENTSTATE_REPOSITION, 4.2f},
+                          {OSTRAKMOVEMENTSTATE_REPOSITION, 4.4f},
+                          {OSTRAKMOVEMENTSTATE_REPOSITION, 4.6f},
+                          {OSTRAKMOVEMENTSTATE_IDLE, 5.0f}};
+    int pass = 0;
+    for (const Case& c : cases)
+    {
+        gGame.GameTimer.Tick(0.1f);
+        Step(0.1f);
+        ++pass;
+        EXPECT_EQ(m->MovementState, c.State) << "pass " << pass;
+        EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().x, c.X, 1e-3f) << "pass " << pass;
+    }
+    gGame.GameTimer = savedGameClock;
+}
