@@ -1723,7 +1723,12 @@ float OstrakNewMovementComponent::UpdatePushedState()
 float OstrakNewMovementComponent::UpdateLeaveLevel(float available)
 {
     (void)available;
-    StopMovement(false, true, false, true);
+    // Off the level: a disposable character that still lives is removed; any
+    // other one stays out of the level.
+    OstrakGameEntity* entity = GetGameEntity();
+    if (gOstrakScene && entity && entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY) && entity->HasTag("Disposable") &&
+        !entity->IsDead())
+        gOstrakScene->ScheduleKill(entity);
     return 0.0f;
 }
 

@@ -1643,3 +1643,32 @@ TEST_F(MovementTest, ARepositionSlidesOverHalfASecondOfTheGameClock)
     }
     gGame.GameTimer = savedGameClock;
 }
+
+TEST_F(MovementTest, OffTheLevelOnlyALivingDisposableCharacterIsRemoved)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    struct Case
+    {
+        bool Disposable;
+        bool Dead;
+        int ExpectedKills;
+    };
+    const Case cases[] = {{false, false, 0}, {true, false, 1}, {true, true, 0}};
+    for (const Case& c : cases)
+    {
+        OstrakNewMovementComponent* m = Character(4.0f, 0.0f);
+        OstrakGameEntity* e = EntityOf(m);
+        if (c.Disposable)
+            e->AddTag("Disposable");
+        if (c.Dead)
+            e->MarkDeadAndStopAI();
+        const int before = gOstrakScene->GetPendingKillCount();
+        m->SetMovementState(OSTRAKMOVEMENTSTATE_LEAVELEVEL);
+        Step(0.1f);
+        Step(0.1f);
+        EXPECT_EQ(gOstrakScene->GetPendingKillCount() - before, c.ExpectedKills) << c.Disposable << c.Dead;
+        // Out of the level it stays there.
+        EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_LEAVELEVEL) << c.Disposable << c.Dead;
+    }
+}
