@@ -244,7 +244,15 @@ void OstrakNewMovementComponent::OnRemoveFromHost(OstrakComponentHost* host)
 }
 
 // Only the components of this build.
-bool OstrakNewMovementComponent::IsInCover() { return CurrentActionIsCover && CurrentAction.Get() != nullptr; }
+bool OstrakNewMovementComponent::IsInCover()
+{
+    // Leaning out to attack (18 to 23) leaves the cover.
+    const QVOstrakItemAction* action = CurrentAction.Get();
+    const int32_t s = MovementState;
+    return action && action->GetIsRunning() && CurrentActionIsCover &&
+           ((s >= OSTRAKMOVEMENTSTATE_NEXTLINK && s <= OSTRAKMOVEMENTSTATE_ACTION_LOOP) ||
+            s > OSTRAKMOVEMENTSTATE_COVER_BACKTOLOOP);
+}
 
 void OstrakNewMovementComponent::OnStartMoving()
 {

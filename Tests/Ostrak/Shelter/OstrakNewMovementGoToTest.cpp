@@ -783,3 +783,35 @@ TEST_F(OstrakNewMovementGoToTest, AShotOrALeanAnsweredByTheStateTheCharacterIsIn
             EXPECT_EQ(movement->AimTarget.Get(), target) << c.State;
     }
 }
+
+TEST_F(OstrakNewMovementGoToTest, InCoverOnlyWhileTheCoverActionRunsAndTheCharacterDoesNotLeanOut)
+{
+    BuildTwoFloors();
+    struct Case
+    {
+        int32_t State;
+        bool Running;
+        bool Expected;
+    };
+    const Case cases[] = {
+        {OSTRAKMOVEMENTSTATE_ACTION_LOOP, true, true},       {OSTRAKMOVEMENTSTATE_ACTION_LOOP, false, false},
+        {OSTRAKMOVEMENTSTATE_IDLE, true, false},             {OSTRAKMOVEMENTSTATE_COVER_ATTACK, true, false},
+        {OSTRAKMOVEMENTSTATE_COVER_BACKTOLOOP, true, false}, {OSTRAKMOVEMENTSTATE_COVER_LEAN, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        OstrakNewMovementComponent* movement = MakeCharacter(Vector(5.0f, 0.0f, 0.0f, 1.0f));
+        OstrakItemEntity* cover = MakeItem("Cover", Vector(6.0f, 0.0f, 0.0f, 1.0f));
+        QVOstrakItemAction* action = cover->AddAction("CoverAction", Vector(0.0f, 0.0f, 0.0f, 1.0f));
+        action->AddTag("Cover");
+        movement->SetCurrentAction(action);
+        movement->CurrentActionIsCover = 1;
+        action->SetIsRunning(c.Running);
+        movement->SetMovementState(c.State);
+        OstrakCoverInfo info;
+        movement->GetMyHost()->SendEvent(OSTRAK_EVENT_ISINCOVER, &info, true);
+        EXPECT_EQ(info.InCover, c.Expected) << c.State << " running " << c.Running;
+        action->SetIsRunning(false);
+        movement->SetCurrentAction(nullptr);
+    }
+}
