@@ -676,7 +676,14 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
         return;
     case OSTRAK_EVENT_FOCUS:
         if (data)
+        {
             Focused = *static_cast<uint8_t*>(data);
+            // What the character carries lights up with it.
+            for (SafePointer<Entity>& carried : CarriedEntities)
+                if (Entity* e = carried.Get())
+                    if (TemplateRegister::GetInstance().IsA(e->GetTypeId(), ENTITY_MESH))
+                        static_cast<MeshEntity*>(e)->SetShaderPreset(Focused ? "Focused" : "Default");
+        }
         return;
     case OSTRAK_EVENT_MOVEWITHGAMEPAD:
         GamepadMoveAttempted = 1;

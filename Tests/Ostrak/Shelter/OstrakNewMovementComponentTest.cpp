@@ -1672,3 +1672,17 @@ TEST_F(MovementTest, OffTheLevelOnlyALivingDisposableCharacterIsRemoved)
         EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_LEAVELEVEL) << c.Disposable << c.Dead;
     }
 }
+
+TEST_F(MovementTest, FocusGivesWhatTheCharacterCarriesTheFocusedLook)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    OstrakNewMovementComponent* m = Character(4.0f, 0.0f);
+    auto* gun = static_cast<MeshEntity*>(gEntityManager.CreateEntity(&BodyTemplate, EntityOf(m), Matrix::ONE, 0));
+    m->CarriedEntities[1] = gun;
+    for (uint8_t focused : {uint8_t(1), uint8_t(0)})
+    {
+        EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_FOCUS, &focused, true);
+        EXPECT_STREQ(gun->GetShaderPreset().GetTextSafe(), focused ? "Focused" : "Default");
+    }
+}
