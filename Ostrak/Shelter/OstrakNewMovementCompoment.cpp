@@ -350,8 +350,11 @@ void OstrakNewMovementComponent::StartAction(const ActionStartRequest& request)
             Rotation.Active = false;
         }
         CurrentActionName = action->GetName();
-        action->SetUser(GetGameEntity());
-        action->SetIsRunning(true);
+        SafePointer<QVOstrakItemAction> alive(action);
+        action->Begin(GetGameEntity());
+        if (!alive.Get())
+            return;
+        CurrentActionIsCover = action->IsCover() ? 1 : 0;
         char name[1024];
         std::snprintf(name, sizeof(name), "action-%s-idle", CurrentActionName.GetText());
         AnimationParams params;

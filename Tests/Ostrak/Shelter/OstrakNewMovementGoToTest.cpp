@@ -815,3 +815,32 @@ TEST_F(OstrakNewMovementGoToTest, InCoverOnlyWhileTheCoverActionRunsAndTheCharac
         movement->SetCurrentAction(nullptr);
     }
 }
+
+TEST_F(OstrakNewMovementGoToTest, StartedInItsLoopACoverActionBeginsAndCoversTheCharacter)
+{
+    BuildTwoFloors();
+    gLua.RegisterClass("LoopCover", "QVOstrakItemAction");
+    ASSERT_EQ(gLua.Execute("function LoopCover:OnInit() end\n"
+                           "function LoopCover:IsEnabled(user) return true end\n"
+                           "function LoopCover:OnBegin(user) LoopCoverBegun = true end\n"),
+              1);
+    OstrakNewMovementComponent* movement = MakeCharacter(Vector(5.0f, 0.0f, 0.0f, 1.0f));
+    OstrakItemEntity* cover = MakeItem("Cover", Vector(6.0f, 0.0f, 0.0f, 1.0f));
+    QVOstrakItemAction* action = cover->AddAction("LoopCover", Vector(0.0f, 0.0f, 0.0f, 1.0f));
+    action->SetIsCover(true);
+    ActionStartRequest start;
+    start.Action = action;
+    start.ThroughMovement = 1;
+    start.StartInLoop = 1;
+    movement->GetMyHost()->SendEvent(OSTRAK_EVENT_START_ACTION, &start, true);
+    EXPECT_EQ(movement->MovementState, OSTRAKMOVEMENTSTATE_ACTION_LOOP);
+    EXPECT_TRUE(action->GetIsRunning());
+    EXPECT_EQ(action->GetUser(), movement->GetGameEntity());
+    // Its script heard the beginning.
+    ASSERT_EQ(gLua.Execute("assert(LoopCoverBegun == true)\n"), 1);
+    OstrakCoverInfo info;
+    movement->GetMyHost()->SendEvent(OSTRAK_EVENT_ISINCOVER, &info, true);
+    EXPECT_TRUE(info.InCover);
+    action->SetIsRunning(false);
+    movement->SetCurrentAction(nullptr);
+}
