@@ -285,7 +285,29 @@ float OstrakNewMovementComponent::UpdateSimpleAnimationState(float available)
             return available;
         }
     }
-    if (AnimationCompletion.SuccessAnimationFinishFlag)
+    const bool finished = AnimationCompletion.SuccessAnimationFinishFlag != 0;
+    if (MovementState == OSTRAKMOVEMENTSTATE_SIMPLEANIMATION_END && SimpleAnimationStopping)
+    {
+        // The exit part has played: the animation waiting behind it starts,
+        // or the character goes on.
+        if (!finished)
+            return 0.0f;
+        if (!QueuedSimpleAnimation.Name.IsEmpty())
+        {
+            AnimationRequest queued = QueuedSimpleAnimation;
+            QueuedSimpleAnimation.Reset();
+            AnimationCompletion.Rearm();
+            SimpleAnimationStopping = 0;
+            PlaySimpleAnimation(queued, false);
+            return 0.0f;
+        }
+        SetMovementState(OSTRAKMOVEMENTSTATE_NEXTLINK);
+        RotationDriveActive = 0;
+        DisableRootDrive(true);
+        SimpleAnimationStopping = 0;
+        return available;
+    }
+    if (finished)
     {
         SimpleAnimationStopping = 0;
         SetMovementState(OSTRAKMOVEMENTSTATE_NEXTLINK);

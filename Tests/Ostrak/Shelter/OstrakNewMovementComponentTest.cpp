@@ -1686,3 +1686,20 @@ TEST_F(MovementTest, FocusGivesWhatTheCharacterCarriesTheFocusedLook)
         EXPECT_STREQ(gun->GetShaderPreset().GetTextSafe(), focused ? "Focused" : "Default");
     }
 }
+
+TEST_F(MovementTest, AfterASimpleAnimationsExitTheOneWaitingBehindItStarts)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    OstrakNewMovementComponent* m = Character(4.0f, 0.0f);
+    m->SetMovementState(OSTRAKMOVEMENTSTATE_SIMPLEANIMATION_END);
+    m->SimpleAnimationStopping = 1;
+    m->QueuedSimpleAnimation.Name = NameString("wave");
+    // The exit part has finished.
+    m->AnimationCompletion.SuccessAnimationFinishFlag = 1;
+    Step(0.1f);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_SIMPLEANIMATION);
+    EXPECT_STREQ(m->SimpleAnimation.Name.GetTextSafe(), "wave");
+    EXPECT_TRUE(m->QueuedSimpleAnimation.Name.IsEmpty());
+    EXPECT_EQ(m->SimpleAnimationStopping, 0);
+}
