@@ -244,7 +244,15 @@ void OstrakNewMovementComponent::OnRemoveFromHost(OstrakComponentHost* host)
 }
 
 // Only the components of this build.
-bool OstrakNewMovementComponent::IsInCover() { return CurrentActionIsCover && CurrentAction.Get() != nullptr; }
+bool OstrakNewMovementComponent::IsInCover()
+{
+    // Leaning out to attack (18 to 23) leaves the cover.
+    const QVOstrakItemAction* action = CurrentAction.Get();
+    const int32_t s = MovementState;
+    return action && action->GetIsRunning() && CurrentActionIsCover &&
+           ((s >= OSTRAKMOVEMENTSTATE_NEXTLINK && s <= OSTRAKMOVEMENTSTATE_ACTION_LOOP) ||
+            s > OSTRAKMOVEMENTSTATE_COVER_BACKTOLOOP);
+}
 
 void OstrakNewMovementComponent::OnStartMoving()
 {
@@ -342,8 +350,11 @@ void OstrakNewMovementComponent::StartAction(const ActionStartRequest& request)
             Rotation.Active = false;
         }
         CurrentActionName = action->GetName();
-        action->SetUser(GetGameEntity());
-        action->SetIsRunning(true);
+        SafePointer<QVOstrakItemAction> alive(action);
+        action->Begin(GetGameEntity());
+        if (!alive.Get())
+            return;
+        CurrentActionIsCover = action->IsCover() ? 1 : 0;
         char name[1024];
         std::snprintf(name, sizeof(name), "action-%s-idle", CurrentActionName.GetText());
         AnimationParams params;
@@ -640,6 +651,8 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
         return;
     case OSTRAK_EVENT_SINGLESHOT:
         NextMovementState = OSTRAKMOVEMENTSTATE_NONE;
+        if (data)
+            SingleShot(*static_cast<OstrakShotRecord*>(data));
         return;
     case OSTRAK_EVENT_HASSHOTOCCURED:
         if (data)
@@ -666,7 +679,14 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
         return;
     case OSTRAK_EVENT_FOCUS:
         if (data)
+        {
             Focused = *static_cast<uint8_t*>(data);
+            // What the character carries lights up with it.
+            for (SafePointer<Entity>& carried : CarriedEntities)
+                if (Entity* e = carried.Get())
+                    if (TemplateRegister::GetInstance().IsA(e->GetTypeId(), ENTITY_MESH))
+                        static_cast<MeshEntity*>(e)->SetShaderPreset(Focused ? "Focused" : "Default");
+        }
         return;
     case OSTRAK_EVENT_MOVEWITHGAMEPAD:
         GamepadMoveAttempted = 1;
@@ -722,8 +742,12 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
         StopMovement(false, true, false, true);
         return;
     case OSTRAK_EVENT_BEGINCOVERLEAN:
+        NextMovementState = OSTRAKMOVEMENTSTATE_NONE;
+        BeginCoverLean();
+        return;
     case OSTRAK_EVENT_ENDCOVERLEAN:
         NextMovementState = OSTRAKMOVEMENTSTATE_NONE;
+        EndCoverLean();
         return;
     case OSTRAK_EVENT_ENTERCLOSECOMBATSTATE:
         NextMovementState = OSTRAKMOVEMENTSTATE_NONE;
@@ -841,6 +865,8 @@ void OstrakNewMovementComponent::HandleEvent(OstrakComponentHost* host, uint32_t
             *static_cast<DynArray<OstrakPathPoint>**>(data) = &Path;
         return;
     case OSTRAK_EVENT_CHANGEACTIONANIMATION:
+        if (data)
+            ChangeActionAnimation(*static_cast<const NameString*>(data));
         return;
     case OSTRAK_EVENT_GETADDITIONALIGNOREMASK:
         if (data)

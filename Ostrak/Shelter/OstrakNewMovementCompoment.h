@@ -193,6 +193,15 @@ struct OstrakStopRecord
     uint8_t Instant = 0;
 };
 
+// OSTRAK_EVENT_SINGLESHOT. The shooting task keeps it in its own data.
+struct OstrakShotRecord
+{
+    // Out: 0 the shot was taken into the state machine, 2 not now, 3 the
+    // action was left, 4 nothing done.
+    int32_t Result = 4;
+    Entity* Target = nullptr;  // not owned; valid during the call
+};
+
 // OSTRAK_EVENT_ISENTITYONPATH.
 struct OstrakEntityOnPathRecord
 {
@@ -372,6 +381,13 @@ public:
     float UpdateLeaveLevel(float available);
     float UpdateRepositionState(float available);
     void PlaySimpleAnimation(AnimationRequest& request, bool resuming);
+    // The current simple animation's exit ("%s-exit"); with queueIt and a
+    // named request, that request plays after it.
+    void EndSimpleAnimation(AnimationRequest& request, bool queueIt);
+    void SingleShot(OstrakShotRecord& record);
+    void BeginCoverLean();
+    void EndCoverLean();
+    void ChangeActionAnimation(const NameString& name);
     void EndSuffer(bool forced);
     void Suffer(void* record);
     void Die(const OstrakDieRequest& record);

@@ -151,11 +151,15 @@ void OstrakNewMovementComponent::GoTo(MovementRequest& request)
         break;
     }
     case OSTRAKMOVEMENTSTATE_SIMPLEANIMATION:
-        // The simple animation ends here; the state restarts below.
+    {
+        // The simple animation plays its exit (or ends at once), nothing
+        // after it; the walk starts below.
         ResumeSimpleAnimation = request.ResumeSimpleAnimation;
-        SimpleAnimationTimer = -1.0f;
+        AnimationRequest current = SimpleAnimation;
+        EndSimpleAnimation(current, false);
         uTurnNode = OccupiedNode;
         break;
+    }
     case OSTRAKMOVEMENTSTATE_WALK:
     case OSTRAKMOVEMENTSTATE_TURNTOPOINT:
         break;

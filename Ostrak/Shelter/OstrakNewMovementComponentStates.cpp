@@ -20,6 +20,7 @@
 #include "Ostrak/Data/OstrakWinterConfig.h"
 #include "Engine/Behaviour/NearEntitiesGatherer.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
+#include "Engine/Meshes/BaseAnimation.h"
 #include "Engine/Meshes/MeshEntity.h"
 #include "Ostrak/Components/QVOstrakItemAction.h"
 #include "Ostrak/Entities/OstrakEventPayloads.h"
@@ -273,11 +274,40 @@ float OstrakNewMovementComponent::UpdateSimpleAnimationState(float available)
         SimpleAnimationTimer -= available;
         if (SimpleAnimationTimer <= 0.0f)
         {
+            MeshEntity* mesh = GetMesh();
+            if (mesh && mesh->GetDrivingAnimationParams())
+            {
+                AnimationRequest current = SimpleAnimation;
+                EndSimpleAnimation(current, false);
+                return 0.0f;
+            }
             SetMovementState(OSTRAKMOVEMENTSTATE_NEXTLINK);
             return available;
         }
     }
-    if (AnimationCompletion.SuccessAnimationFinishFlag)
+    const bool finished = AnimationCompletion.SuccessAnimationFinishFlag != 0;
+    if (MovementState == OSTRAKMOVEMENTSTATE_SIMPLEANIMATION_END && SimpleAnimationStopping)
+    {
+        // The exit part has played: the animation waiting behind it starts,
+        // or the character goes on.
+        if (!finished)
+            return 0.0f;
+        if (!QueuedSimpleAnimation.Name.IsEmpty())
+        {
+            AnimationRequest queued = QueuedSimpleAnimation;
+            QueuedSimpleAnimation.Reset();
+            AnimationCompletion.Rearm();
+            SimpleAnimationStopping = 0;
+            PlaySimpleAnimation(queued, false);
+            return 0.0f;
+        }
+        SetMovementState(OSTRAKMOVEMENTSTATE_NEXTLINK);
+        RotationDriveActive = 0;
+        DisableRootDrive(true);
+        SimpleAnimationStopping = 0;
+        return available;
+    }
+    if (finished)
     {
         SimpleAnimationStopping = 0;
         SetMovementState(OSTRAKMOVEMENTSTATE_NEXTLINK);
@@ -291,21 +321,46 @@ void OstrakNewMovementComponent::PlaySimpleAnimation(AnimationRequest& request, 
 {
     if (Blocked && !resuming && !request.Force)
         return;
+    const bool playing = MovementState == OSTRAKMOVEMENTSTATE_SIMPLEANIMATION ||
+                         MovementState == OSTRAKMOVEMENTSTATE_SIMPLEANIMATION_END;
     if (request.Name.IsEmpty())
     {
+        if (!playing)
+        {
+            ResumeSimpleAnimation = 0;
+            return;
+        }
+        // Ended without a follow-up: through its exit while it still drives
+        // the body.
         SimpleAnimationTimer = -1.0f;
-        ResumeSimpleAnimation = 0;
-        if (MovementState == OSTRAKMOVEMENTSTATE_SIMPLEANIMATION ||
-            MovementState == OSTRAKMOVEMENTSTATE_SIMPLEANIMATION_END)
+        MeshEntity* mesh = GetMesh();
+        if (mesh && mesh->GetDrivingAnimationParams())
+        {
+            AnimationRequest current = SimpleAnimation;
+            EndSimpleAnimation(current, false);
+        }
+        else
             SetMovementState(OSTRAKMOVEMENTSTATE_NEXTLINK);
+        ResumeSimpleAnimation = 0;
         return;
     }
-    if ((MovementState == OSTRAKMOVEMENTSTATE_SIMPLEANIMATION ||
-         MovementState == OSTRAKMOVEMENTSTATE_SIMPLEANIMATION_END) &&
-        strcasecmp(request.Name.GetText(), SimpleAnimation.Name.GetText()) == 0)
+    if (playing && strcasecmp(request.Name.GetText(), SimpleAnimation.Name.GetTextSafe()) == 0)
     {
         request.Accepted = 1;
         KeepPositionAfterAnimation = request.KeepPosition;
+        return;
+    }
+    if (MovementState == OSTRAKMOVEMENTSTATE_SIMPLEANIMATION && !SimpleAnimation.Name.IsEmpty())
+    {
+        // Another animation while one plays: it follows the current one's
+        // exit, or replaces the one already waiting.
+        if (QueuedSimpleAnimation.Name.IsEmpty())
+            EndSimpleAnimation(request, true);
+        else
+        {
+            QueuedSimpleAnimation = request;
+            request.Accepted = 1;
+        }
         return;
     }
     SimpleAnimation = request;
@@ -331,6 +386,203 @@ void OstrakNewMovementComponent::PlaySimpleAnimation(AnimationRequest& request, 
     SimpleAnimation.Accepted = 1;
     SetMovementState(OSTRAKMOVEMENTSTATE_SIMPLEANIMATION);
     KeepPositionAfterAnimation = request.KeepPosition;
+}
+
+void OstrakNewMovementComponent::EndSimpleAnimation(AnimationRequest& request, bool queueIt)
+{
+    AnimationCompletion.Rearm();
+    char name[1024];
+    std::snprintf(name, sizeof(name), "%s-exit", SimpleAnimation.Name.GetTextSafe());
+    AnimationParams params;
+    params.Id = OSTRAKANIM_SIMPLE_EXIT;
+    params.AttackTime = request.BlendTime;
+    params.AutoFinishTime = request.BlendTime;
+    MeshEntity* mesh = GetMesh();
+    const bool rootPlays = mesh && mesh->QueryNodeAnimations("root", -1, BAFLAG_USED) != 0;
+    const bool queued = queueIt && !request.Name.IsEmpty();
+    if (!HasAnimation(name) || !rootPlays)
+    {
+        SetMovementState(OSTRAKMOVEMENTSTATE_IDLE);
+        if (queued)
+            PlaySimpleAnimation(request, false);
+        else
+            PlayIdle(false, true);
+        return;
+    }
+    StopRootAnimations(request.BlendTime);
+    PlayAnimation(name, params, true);
+    SetMovementState(OSTRAKMOVEMENTSTATE_SIMPLEANIMATION_END);
+    if (queued)
+        QueuedSimpleAnimation = request;
+    SimpleAnimationStopping = 1;
+}
+
+// ---- Shots, cover leans and the action's enter animation.
+
+void OstrakNewMovementComponent::SingleShot(OstrakShotRecord& record)
+{
+    ShotOccurred = 0;
+    ShotPending = 0;
+    record.Result = 4;
+    AimTarget = SafePointer<Entity>(record.Target);
+    if (ShotInProgress)
+        return;
+    // Above 0: the target lies ahead along the look direction.
+    float s = 0.0f;
+    if (record.Target)
+    {
+        MeshEntity* mesh = GetMesh();
+        const float look = mesh ? mesh->GetGlobalLocationMatrix().v[2].x : 0.0f;
+        s = (GetPosition().x - record.Target->GetGlobalPosition().x) * look;
+    }
+    QVOstrakItemAction* action = CurrentAction.Get();
+    const auto leaveAction = [this, &record]() {
+        SetCurrentAction(nullptr);
+        SetMovementState(OSTRAKMOVEMENTSTATE_ACTION_EXITFAST);
+        record.Result = 3;
+    };
+    const auto shoot = [this, &record]() {
+        SetMovementState(OSTRAKMOVEMENTSTATE_SHOT);
+        record.Result = 0;
+    };
+    switch (MovementState)
+    {
+    case OSTRAKMOVEMENTSTATE_NEXTLINK:
+    case OSTRAKMOVEMENTSTATE_WALK:
+        StopMovement(false, false, false, true);
+        shoot();
+        return;
+    case OSTRAKMOVEMENTSTATE_IDLE:
+    case OSTRAKMOVEMENTSTATE_AIM:
+    case OSTRAKMOVEMENTSTATE_SHOT:
+        shoot();
+        return;
+    case OSTRAKMOVEMENTSTATE_ACTION_ENTER:
+    case OSTRAKMOVEMENTSTATE_ACTION_LOOPSTART:
+    case OSTRAKMOVEMENTSTATE_COVER_ATTACKBEGIN:
+        if (s > 0.0f)
+            leaveAction();
+        else
+            record.Result = 2;
+        return;
+    case OSTRAKMOVEMENTSTATE_ACTION_LOOP:
+    {
+        if (!action || !action->GetIsRunning())
+            return;
+        if (!action->IsCover() || !CoverAttackAllowed || s >= 0.0f)
+        {
+            leaveAction();
+            return;
+        }
+        char name[1024];
+        ActionAnimationName(name, CurrentActionName, "attack-enter");
+        AnimationParams params;
+        params.Id = OSTRAKANIM_ATTACK_BEGIN;
+        if (PlayAnimation(name, params, false))
+        {
+            SetMovementState(OSTRAKMOVEMENTSTATE_COVER_ATTACKBEGIN);
+            record.Result = 0;
+        }
+        return;
+    }
+    case OSTRAKMOVEMENTSTATE_COVER_ATTACKEND:
+    case OSTRAKMOVEMENTSTATE_COVER_ATTACKIDLE:
+    case OSTRAKMOVEMENTSTATE_COVER_ATTACKBEGINFROMLEAN:
+    case OSTRAKMOVEMENTSTATE_COVER_BACKTOLOOP:
+    {
+        if (s > 0.0f)
+        {
+            leaveAction();
+            return;
+        }
+        const int32_t state = MovementState;
+        SetMovementState(state == OSTRAKMOVEMENTSTATE_COVER_ATTACKBEGINFROMLEAN ? OSTRAKMOVEMENTSTATE_COVER_ATTACKBEGIN
+                         : state == OSTRAKMOVEMENTSTATE_COVER_BACKTOLOOP   ? OSTRAKMOVEMENTSTATE_COVER_LEANTOATTACK
+                                                                          : OSTRAKMOVEMENTSTATE_COVER_ATTACK);
+        record.Result = 0;
+        return;
+    }
+    case OSTRAKMOVEMENTSTATE_ACTION_EXIT:
+    case OSTRAKMOVEMENTSTATE_ACTION_EXITFAST:
+    case OSTRAKMOVEMENTSTATE_ACTION_END:
+    case OSTRAKMOVEMENTSTATE_SIMPLEANIMATION_END:
+        record.Result = 3;
+        return;
+    case OSTRAKMOVEMENTSTATE_SIMPLEANIMATION:
+    {
+        AnimationRequest current = SimpleAnimation;
+        EndSimpleAnimation(current, false);
+        record.Result = 3;
+        if (MovementState == OSTRAKMOVEMENTSTATE_IDLE)
+            shoot();
+        return;
+    }
+    case OSTRAKMOVEMENTSTATE_SUFFER:
+    {
+        if (!SufferInterruptible)
+            return;
+        MeshEntity* mesh = GetMesh();
+        if (AnimationParams* driving = mesh ? mesh->GetDrivingAnimationParams() : nullptr)
+        {
+            SufferTimer = 1.1920929e-7f;
+            AnimationParams restart = *driving;
+            mesh->StartRootAnimation(restart);
+        }
+        else
+            shoot();
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void OstrakNewMovementComponent::BeginCoverLean()
+{
+    if (MovementState == OSTRAKMOVEMENTSTATE_COVER_BACKTOLOOP)
+    {
+        SetMovementState(OSTRAKMOVEMENTSTATE_COVER_LEAN);
+        return;
+    }
+    QVOstrakItemAction* action = CurrentAction.Get();
+    if (MovementState != OSTRAKMOVEMENTSTATE_ACTION_LOOP || !action || !action->GetIsRunning() ||
+        !action->IsCover() || !CoverAttackAllowed)
+        return;
+    char name[1024];
+    ActionAnimationName(name, CurrentActionName, "attack-begin");
+    AnimationParams params;
+    params.Id = OSTRAKANIM_ATTACK_BEGIN;
+    if (PlayAnimation(name, params, false))
+        SetMovementState(OSTRAKMOVEMENTSTATE_COVER_ATTACKBEGINFROMLEAN);
+}
+
+void OstrakNewMovementComponent::EndCoverLean()
+{
+    QVOstrakItemAction* action = CurrentAction.Get();
+    if (MovementState != OSTRAKMOVEMENTSTATE_COVER_ATTACKIDLE || !action || !action->GetIsRunning() ||
+        !action->IsCover() || !CoverAttackAllowed)
+        return;
+    char name[1024];
+    ActionAnimationName(name, CurrentActionName, "attack-end");
+    AnimationParams params;
+    params.Id = OSTRAKANIM_ATTACK_END;
+    if (PlayAnimation(name, params, false))
+        SetMovementState(OSTRAKMOVEMENTSTATE_COVER_BACKTOLOOP);
+}
+
+void OstrakNewMovementComponent::ChangeActionAnimation(const NameString& name)
+{
+    QVOstrakItemAction* action = CurrentAction.Get();
+    if (!action || !action->GetIsRunning())
+        return;
+    CurrentActionName = name;
+    char full[1024];
+    ActionAnimationName(full, CurrentActionName, "enter");
+    AnimationParams params;
+    params.Id = OSTRAKANIM_ACTION_ENTER;
+    params.Flags |= ANIMFLAG_POSITIONDRIVE | ANIMFLAG_ROTATIONDRIVE;
+    PlayAnimation(full, params, true);
+    SetMovementState(OSTRAKMOVEMENTSTATE_ACTION_ENTER);
 }
 
 // ---- Aiming and shots (33, 34).
@@ -1493,18 +1745,35 @@ float OstrakNewMovementComponent::UpdatePushedState()
 float OstrakNewMovementComponent::UpdateLeaveLevel(float available)
 {
     (void)available;
-    StopMovement(false, true, false, true);
+    // Off the level: a disposable character that still lives is removed; any
+    // other one stays out of the level.
+    OstrakGameEntity* entity = GetGameEntity();
+    if (gOstrakScene && entity && entity->IsInGroups(OSTRAK_GROUP_GAMEENTITY) && entity->HasTag("Disposable") &&
+        !entity->IsDead())
+        gOstrakScene->ScheduleKill(entity);
     return 0.0f;
 }
 
 float OstrakNewMovementComponent::UpdateRepositionState(float available)
 {
     (void)available;
+    // Half a second on the game clock, so a paused gameplay clock does not
+    // hold the character between the two places; the turn started with it.
+    const float p = RepositionProgress;
+    Vector at;
+    at.x = RepositionStart.x * (1.0f - p) + RepositionTarget.x * p;
+    at.y = RepositionStart.y * (1.0f - p) + RepositionTarget.y * p;
+    at.z = RepositionStart.z * (1.0f - p) + RepositionTarget.z * p;
+    at.w = 1.0f;
+    SetPosition(at);
+    RepositionProgress += 2.0f * gGame.GameTimer.GetElapsedGameTime();
+    if (RepositionProgress < 1.0f)
+        return 0.0f;
     SetPosition(RepositionTarget);
-    RotateTowards(RepositionFacing, FLOATTRANSITION_LINEAR, false, false, 0.3f);
     const int32_t next = RepositionNextState != OSTRAKMOVEMENTSTATE_NONE && RepositionNextState != MovementState
                              ? RepositionNextState
                              : OSTRAKMOVEMENTSTATE_IDLE;
+    RepositionNextState = OSTRAKMOVEMENTSTATE_NONE;
     if (next == OSTRAKMOVEMENTSTATE_IDLE)
         StopMovement(false, true, false, false);
     else

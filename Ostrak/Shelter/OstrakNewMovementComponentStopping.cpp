@@ -214,9 +214,12 @@ void OstrakNewMovementComponent::StopWhenPossible(OstrakStopRecord* record)
         break;
     }
     case OSTRAKMOVEMENTSTATE_SIMPLEANIMATION:
-        SimpleAnimationTimer = -1.0f;
+    {
+        AnimationRequest current = SimpleAnimation;
+        EndSimpleAnimation(current, false);
         notAtOnce();
         return;
+    }
     case OSTRAKMOVEMENTSTATE_ACTION_EXIT:
     case OSTRAKMOVEMENTSTATE_ACTION_EXITFAST:
     case OSTRAKMOVEMENTSTATE_ACTION_END:
@@ -228,6 +231,11 @@ void OstrakNewMovementComponent::StopWhenPossible(OstrakStopRecord* record)
     case OSTRAKMOVEMENTSTATE_DOOR_KICK:
         CutPathAtNextStop(record);
         notAtOnce();
+        break;
+    case OSTRAKMOVEMENTSTATE_TURNTOPOINT:
+        // A turn toward a point stands on its place already: the stop ends it
+        // there, moving or not.
+        StopHere(record, instant);
         break;
     default:
         if (MovingMarker)

@@ -1607,3 +1607,99 @@ TEST_F(MovementTest, ADwellerKilledOnAScavengeLeavesItsBelongingsInAContainerOnI
     OstrakNewMovementComponent::CreateContainerEntity = &OstrakNewMovementComponent::DefaultCreateContainerEntity;
     gOstrakItemConfig.Entries = savedItems;
 }
+
+TEST_F(MovementTest, ARepositionSlidesOverHalfASecondOfTheGameClock)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    const GameTimer savedGameClock = gGame.GameTimer;
+    gGame.GameTimer.Reset();
+    OstrakNewMovementComponent* m = Character(4.0f, 0.0f);
+    OstrakRepositionRecord record;
+    record.Position = Vector(5.0f, 0.0f, 0.0f, 1.0f);
+    EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_REPOSITION, &record, true);
+    ASSERT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_REPOSITION);
+    // The gameplay clock alone does not move it.
+    Step(0.1f);
+    EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().x, 4.0f, 1e-4f);
+    struct Case
+    {
+        int32_t State;
+        float X;  // after that tenth of a second of the game clock
+    };
+    const Case cases[] = {{OSTRAKMOVEMENTSTATE_REPOSITION, 4.0f},
+                          {OSTRAKMOVEMENTSTATE_REPOSITION, 4.2f},
+                          {OSTRAKMOVEMENTSTATE_REPOSITION, 4.4f},
+                          {OSTRAKMOVEMENTSTATE_REPOSITION, 4.6f},
+                          {OSTRAKMOVEMENTSTATE_IDLE, 5.0f}};
+    int pass = 0;
+    for (const Case& c : cases)
+    {
+        gGame.GameTimer.Tick(0.1f);
+        Step(0.1f);
+        ++pass;
+        EXPECT_EQ(m->MovementState, c.State) << "pass " << pass;
+        EXPECT_NEAR(EntityOf(m)->GetGlobalPosition().x, c.X, 1e-3f) << "pass " << pass;
+    }
+    gGame.GameTimer = savedGameClock;
+}
+
+TEST_F(MovementTest, OffTheLevelOnlyALivingDisposableCharacterIsRemoved)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    struct Case
+    {
+        bool Disposable;
+        bool Dead;
+        int ExpectedKills;
+    };
+    const Case cases[] = {{false, false, 0}, {true, false, 1}, {true, true, 0}};
+    for (const Case& c : cases)
+    {
+        OstrakNewMovementComponent* m = Character(4.0f, 0.0f);
+        OstrakGameEntity* e = EntityOf(m);
+        if (c.Disposable)
+            e->AddTag("Disposable");
+        if (c.Dead)
+            e->MarkDeadAndStopAI();
+        const int before = gOstrakScene->GetPendingKillCount();
+        m->SetMovementState(OSTRAKMOVEMENTSTATE_LEAVELEVEL);
+        Step(0.1f);
+        Step(0.1f);
+        EXPECT_EQ(gOstrakScene->GetPendingKillCount() - before, c.ExpectedKills) << c.Disposable << c.Dead;
+        // Out of the level it stays there.
+        EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_LEAVELEVEL) << c.Disposable << c.Dead;
+    }
+}
+
+TEST_F(MovementTest, FocusGivesWhatTheCharacterCarriesTheFocusedLook)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    OstrakNewMovementComponent* m = Character(4.0f, 0.0f);
+    auto* gun = static_cast<MeshEntity*>(gEntityManager.CreateEntity(&BodyTemplate, EntityOf(m), Matrix::ONE, 0));
+    m->CarriedEntities[1] = gun;
+    for (uint8_t focused : {uint8_t(1), uint8_t(0)})
+    {
+        EntityOf(m)->GetHost().SendEvent(OSTRAK_EVENT_FOCUS, &focused, true);
+        EXPECT_STREQ(gun->GetShaderPreset().GetTextSafe(), focused ? "Focused" : "Default");
+    }
+}
+
+TEST_F(MovementTest, AfterASimpleAnimationsExitTheOneWaitingBehindItStarts)
+{
+    AddLink(1, 0, 12, 0, OSTRAK_LINK_SIMPLE);
+    Build();
+    OstrakNewMovementComponent* m = Character(4.0f, 0.0f);
+    m->SetMovementState(OSTRAKMOVEMENTSTATE_SIMPLEANIMATION_END);
+    m->SimpleAnimationStopping = 1;
+    m->QueuedSimpleAnimation.Name = NameString("wave");
+    // The exit part has finished.
+    m->AnimationCompletion.SuccessAnimationFinishFlag = 1;
+    Step(0.1f);
+    EXPECT_EQ(m->MovementState, OSTRAKMOVEMENTSTATE_SIMPLEANIMATION);
+    EXPECT_STREQ(m->SimpleAnimation.Name.GetTextSafe(), "wave");
+    EXPECT_TRUE(m->QueuedSimpleAnimation.Name.IsEmpty());
+    EXPECT_EQ(m->SimpleAnimationStopping, 0);
+}

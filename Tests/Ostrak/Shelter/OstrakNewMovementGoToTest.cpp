@@ -699,3 +699,148 @@ TEST_F(OstrakNewMovementGoToTest, TheStickMovesOnlyACharacterThatMayBeMoved)
 }
 
 }  // namespace
+
+TEST_F(OstrakNewMovementGoToTest, AStopAnsweredByTheStateTheCharacterIsIn)
+{
+    BuildTwoFloors();
+    struct Case
+    {
+        int32_t State;
+        uint8_t Moving;
+        int32_t ExpectedState;
+        uint8_t ExpectedAtOnce;
+        uint8_t ExpectedStopRequested;
+    };
+    // Standing still (no path); a character turning to a point stops there
+    // whether or not it walks; leaving an action only reports it.
+    const Case cases[] = {
+        {OSTRAKMOVEMENTSTATE_TURNTOPOINT, 0, OSTRAKMOVEMENTSTATE_IDLE, 1, 1},
+        {OSTRAKMOVEMENTSTATE_TURNTOPOINT, 1, OSTRAKMOVEMENTSTATE_IDLE, 1, 1},
+        {OSTRAKMOVEMENTSTATE_AIM, 0, OSTRAKMOVEMENTSTATE_AIM, 1, 1},
+        {OSTRAKMOVEMENTSTATE_AIM, 1, OSTRAKMOVEMENTSTATE_IDLE, 1, 1},
+        {OSTRAKMOVEMENTSTATE_ACTION_LOOP, 0, OSTRAKMOVEMENTSTATE_ACTION_EXIT, 0, 1},
+        {OSTRAKMOVEMENTSTATE_ACTION_EXIT, 0, OSTRAKMOVEMENTSTATE_ACTION_EXIT, 0, 0},
+        // A simple animation without an exit part ends at once, as leaving
+        // an action does.
+        {OSTRAKMOVEMENTSTATE_SIMPLEANIMATION, 0, OSTRAKMOVEMENTSTATE_IDLE, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        OstrakNewMovementComponent* movement = MakeCharacter(Vector(6.0f, 0.0f, 0.0f, 1.0f));
+        movement->SetMovementState(c.State);
+        movement->MovingMarker = c.Moving;
+        OstrakStopRecord stop;
+        movement->GetMyHost()->SendEvent(OSTRAK_EVENT_STOPMOVEMENTWHENPOSSIBLE, &stop, true);
+        EXPECT_EQ(movement->MovementState, c.ExpectedState) << c.State << " moving " << int(c.Moving);
+        EXPECT_EQ(stop.StoppedAtOnce, c.ExpectedAtOnce) << c.State << " moving " << int(c.Moving);
+        EXPECT_EQ(movement->StopRequested, c.ExpectedStopRequested) << c.State << " moving " << int(c.Moving);
+    }
+}
+
+TEST_F(OstrakNewMovementGoToTest, AShotOrALeanAnsweredByTheStateTheCharacterIsIn)
+{
+    BuildTwoFloors();
+    struct Case
+    {
+        uint32_t Event;
+        int32_t State;
+        uint8_t Interruptible;
+        uint8_t ShotInProgress;
+        int32_t ExpectedState;
+        int32_t ExpectedResult;  // the shot record's; 4 also for the leans
+    };
+    // A character without a body: the target lies neither ahead nor behind.
+    const Case cases[] = {
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_IDLE, 0, 0, OSTRAKMOVEMENTSTATE_SHOT, 0},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_IDLE, 0, 1, OSTRAKMOVEMENTSTATE_IDLE, 4},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_WALK, 0, 0, OSTRAKMOVEMENTSTATE_SHOT, 0},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_ACTION_ENTER, 0, 0, OSTRAKMOVEMENTSTATE_ACTION_ENTER, 2},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_ACTION_LOOP, 0, 0, OSTRAKMOVEMENTSTATE_ACTION_LOOP, 4},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_COVER_BACKTOLOOP, 0, 0, OSTRAKMOVEMENTSTATE_COVER_LEANTOATTACK, 0},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_COVER_ATTACKIDLE, 0, 0, OSTRAKMOVEMENTSTATE_COVER_ATTACK, 0},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_ACTION_EXIT, 0, 0, OSTRAKMOVEMENTSTATE_ACTION_EXIT, 3},
+        // The simple animation has no exit part: it ends and the shot follows.
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_SIMPLEANIMATION, 0, 0, OSTRAKMOVEMENTSTATE_SHOT, 0},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_SUFFER, 0, 0, OSTRAKMOVEMENTSTATE_SUFFER, 4},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_SUFFER, 1, 0, OSTRAKMOVEMENTSTATE_SHOT, 0},
+        {OSTRAK_EVENT_SINGLESHOT, OSTRAKMOVEMENTSTATE_CLOSECOMBAT_ANIM, 0, 0, OSTRAKMOVEMENTSTATE_CLOSECOMBAT_ANIM, 4},
+        {OSTRAK_EVENT_BEGINCOVERLEAN, OSTRAKMOVEMENTSTATE_COVER_BACKTOLOOP, 0, 0, OSTRAKMOVEMENTSTATE_COVER_LEAN, 4},
+        {OSTRAK_EVENT_BEGINCOVERLEAN, OSTRAKMOVEMENTSTATE_ACTION_LOOP, 0, 0, OSTRAKMOVEMENTSTATE_ACTION_LOOP, 4},
+    };
+    OstrakItemEntity* target = MakeItem("Target", Vector(12.0f, 0.0f, 0.0f, 1.0f));
+    for (const Case& c : cases)
+    {
+        OstrakNewMovementComponent* movement = MakeCharacter(Vector(6.0f, 0.0f, 0.0f, 1.0f));
+        movement->SetMovementState(c.State);
+        movement->SufferInterruptible = c.Interruptible;
+        movement->ShotInProgress = c.ShotInProgress;
+        OstrakShotRecord shot;
+        shot.Target = target;
+        movement->GetMyHost()->SendEvent(c.Event, c.Event == OSTRAK_EVENT_SINGLESHOT ? &shot : nullptr, true);
+        EXPECT_EQ(movement->MovementState, c.ExpectedState) << c.Event << " in " << c.State;
+        EXPECT_EQ(shot.Result, c.ExpectedResult) << c.Event << " in " << c.State;
+        if (c.Event == OSTRAK_EVENT_SINGLESHOT)
+            EXPECT_EQ(movement->AimTarget.Get(), target) << c.State;
+    }
+}
+
+TEST_F(OstrakNewMovementGoToTest, InCoverOnlyWhileTheCoverActionRunsAndTheCharacterDoesNotLeanOut)
+{
+    BuildTwoFloors();
+    struct Case
+    {
+        int32_t State;
+        bool Running;
+        bool Expected;
+    };
+    const Case cases[] = {
+        {OSTRAKMOVEMENTSTATE_ACTION_LOOP, true, true},       {OSTRAKMOVEMENTSTATE_ACTION_LOOP, false, false},
+        {OSTRAKMOVEMENTSTATE_IDLE, true, false},             {OSTRAKMOVEMENTSTATE_COVER_ATTACK, true, false},
+        {OSTRAKMOVEMENTSTATE_COVER_BACKTOLOOP, true, false}, {OSTRAKMOVEMENTSTATE_COVER_LEAN, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        OstrakNewMovementComponent* movement = MakeCharacter(Vector(5.0f, 0.0f, 0.0f, 1.0f));
+        OstrakItemEntity* cover = MakeItem("Cover", Vector(6.0f, 0.0f, 0.0f, 1.0f));
+        QVOstrakItemAction* action = cover->AddAction("CoverAction", Vector(0.0f, 0.0f, 0.0f, 1.0f));
+        action->AddTag("Cover");
+        movement->SetCurrentAction(action);
+        movement->CurrentActionIsCover = 1;
+        action->SetIsRunning(c.Running);
+        movement->SetMovementState(c.State);
+        OstrakCoverInfo info;
+        movement->GetMyHost()->SendEvent(OSTRAK_EVENT_ISINCOVER, &info, true);
+        EXPECT_EQ(info.InCover, c.Expected) << c.State << " running " << c.Running;
+        action->SetIsRunning(false);
+        movement->SetCurrentAction(nullptr);
+    }
+}
+
+TEST_F(OstrakNewMovementGoToTest, StartedInItsLoopACoverActionBeginsAndCoversTheCharacter)
+{
+    BuildTwoFloors();
+    gLua.RegisterClass("LoopCover", "QVOstrakItemAction");
+    ASSERT_EQ(gLua.Execute("function LoopCover:OnInit() end\n"
+                           "function LoopCover:IsEnabled(user) return true end\n"
+                           "function LoopCover:OnBegin(user) LoopCoverBegun = true end\n"),
+              1);
+    OstrakNewMovementComponent* movement = MakeCharacter(Vector(5.0f, 0.0f, 0.0f, 1.0f));
+    OstrakItemEntity* cover = MakeItem("Cover", Vector(6.0f, 0.0f, 0.0f, 1.0f));
+    QVOstrakItemAction* action = cover->AddAction("LoopCover", Vector(0.0f, 0.0f, 0.0f, 1.0f));
+    action->SetIsCover(true);
+    ActionStartRequest start;
+    start.Action = action;
+    start.ThroughMovement = 1;
+    start.StartInLoop = 1;
+    movement->GetMyHost()->SendEvent(OSTRAK_EVENT_START_ACTION, &start, true);
+    EXPECT_EQ(movement->MovementState, OSTRAKMOVEMENTSTATE_ACTION_LOOP);
+    EXPECT_TRUE(action->GetIsRunning());
+    EXPECT_EQ(action->GetUser(), movement->GetGameEntity());
+    // Its script heard the beginning.
+    ASSERT_EQ(gLua.Execute("assert(LoopCoverBegun == true)\n"), 1);
+    OstrakCoverInfo info;
+    movement->GetMyHost()->SendEvent(OSTRAK_EVENT_ISINCOVER, &info, true);
+    EXPECT_TRUE(info.InCover);
+    action->SetIsRunning(false);
+    movement->SetCurrentAction(nullptr);
+}
