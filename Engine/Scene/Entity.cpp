@@ -343,7 +343,7 @@ void Entity::OnScheduledCallback(int callbackId)
         gameplay->OnScheduledCallback(callbackId);
 }
 
-void Entity::RenderHelpers(uint32_t renderFlags)
+void Entity::DebugDraw(uint32_t renderFlags)
 {
     // Set markers are drawn by the entity-set code for entities in sets.
     (void)renderFlags;
