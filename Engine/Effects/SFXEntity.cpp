@@ -6,6 +6,7 @@
 
 #include "Core/GameConsole.h"
 #include "Core/RandomSeed.h"
+#include "Core/RTTIPropertyKinds.h"
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Effects/SFXContext.h"
 #include "Engine/Effects/SFXElementDefinition.h"
@@ -115,6 +116,8 @@ RTTI_IMPLEMENT_CLASS(SFXEntity, Entity, "Placed effect")
 void SFXEntity::RegisterProperties(RTTIPropertyManager* m)
 {
     typedef SFXEntity C;
+    m->AddMemberProperty<RTTIPropertyBoundingBox>("Local bounding box", &C::LocalBoundingBox, 2, nullptr,
+                                                  "Box of the running effect, as the render thread measured it");
     m->AddBoolProperty("Display real bounding box", &C::DisplayRealBoundingBox, 0, nullptr,
                        "The debug view also draws the measured box");
     m->AddBoolProperty("StartAtGameInit", &C::StartAtGameInit, 0, nullptr, "The effect starts with the game");
@@ -208,6 +211,28 @@ void SFXEntity::RestartEffects()
 {
     EnforcedRenderingFlags |= 0x1E0;
     Restart(0, true);
+}
+
+const BoundingBox4& SFXEntity::GetHelperBox() const
+{
+    // The effect's size changes while it runs; the marker keeps one size.
+    static const BoundingBox4 FixedBox(Vector(-1.0f, -1.0f, -1.0f, 1.0f), Vector(1.0f, 1.0f, 1.0f, 1.0f));
+    return FixedBox;
+}
+
+void SFXEntity::DebugDraw(uint32_t flags)
+{
+    const EntityTemplate* t = GetTemplate();
+    Vector c(1.0f, 1.0f, 1.0f, 1.0f);
+    if (flags & 2u)
+        gBrenilRenderer.DrawDebugAxes(GetGlobalLocationMatrix(), true);
+    else if (t)
+        c = t->WireframeColor.ToLinearVector();
+    const float color[4] = {c.x, c.y, c.z, c.w};
+    gBrenilRenderer.DrawDebugBox(GetHelperBox(), GetGlobalLocationMatrix(), color);
+    if (DisplayRealBoundingBox)
+        gBrenilRenderer.DrawDebugBox(GetLocalBoundingBox(), GetGlobalLocationMatrix(), color);
+    Entity::DebugDraw(flags);
 }
 
 void SFXEntity::OnPropertyChanged(const char* propertyName)

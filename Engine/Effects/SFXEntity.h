@@ -104,6 +104,9 @@ public:
     void OnPropertyChanged(const char* propertyName) override;
     void RestartEffects() override;
     EntityRenderingContext* CreateRenderingContext() override;
+    // The fixed marker box around the entity's position.
+    const BoundingBox4& GetHelperBox() const override;
+    void DebugDraw(uint32_t flags) override;
 
     SFXContext* GetEffectContext() const;
 

@@ -313,9 +313,9 @@ void CompoundEntity::OnInit()
                 gLua.CallEntityMethod(this, "InitCompoundEntity", 0, 0);
 }
 
-void CompoundEntity::RenderHelpers(uint32_t renderFlags)
+void CompoundEntity::DebugDraw(uint32_t renderFlags)
 {
-    Entity::RenderHelpers(renderFlags);
+    Entity::DebugDraw(renderFlags);
     for (Entity* child : Children)
         if (child->IsPartOfCompoundEntity())
             return;

@@ -41,7 +41,7 @@ public:
     void OnInit() override;
     void RestartEffects() override;
     // A wire box of the local bounds when no direct child is a compound child.
-    void RenderHelpers(uint32_t renderFlags) override;
+    void DebugDraw(uint32_t renderFlags) override;
 
     void CreateCompoundChildren(uint32_t creationFlags);
     void CreateElementChildren(const DynArray<CompoundTemplateElement>& elements, Entity* parent,

@@ -343,10 +343,15 @@ void Entity::OnScheduledCallback(int callbackId)
         gameplay->OnScheduledCallback(callbackId);
 }
 
-void Entity::RenderHelpers(uint32_t renderFlags)
+void Entity::DebugDraw(uint32_t renderFlags)
 {
-    // Set markers are drawn by the entity-set code for entities in sets.
+    // One marker per set the entity belongs to, stacked above its box.
     (void)renderFlags;
+    if (!SetMembership)
+        return;
+    Vector top;
+    if (GetMarkerPositions(&top, 1) > 0)
+        SetMembership->DrawMarkers(top, -1);
 }
 
 int Entity::GetMarkerPositions(Vector* positions, int maxPositionCount) const

@@ -219,7 +219,7 @@ public:
         (void)from; (void)to; (void)flags; (void)hit; (void)distance;
         return true;
     }
-    virtual void RenderHelpers(uint32_t renderFlags);
+    virtual void DebugDraw(uint32_t renderFlags);
     virtual void ReservedHook4() {}
     // One marker: centre of the world box in x, z and w, its top in y.
     virtual int GetMarkerPositions(Vector* positions, int maxPositionCount) const;
@@ -256,9 +256,6 @@ public:
     virtual void OnGhostModeOff() {}
     // Starts the entity's effects again (compounds: those of their children).
     virtual void RestartEffects() {}
-    // Debug view drawing of the entity (flags of the debug view); the base
-    // draws nothing.
-    virtual void DebugDraw(uint32_t flags) { (void)flags; }
 
     // ---- Identity (names, GUIDs, template).
     void SetName(const char* name);

@@ -348,7 +348,7 @@ void EntityManager::RenderVisibleEntities(uint32_t renderFlags, uint32_t viewBlo
     if (f & RENDERFLAG_EDITORHELPERS)
         for (Entity* e : VisibleEntities)
             if (!(e->Flags & PostPassEntityFlags))
-                e->RenderHelpers(r | e->EnforcedRenderingFlags);
+                e->DebugDraw(r | e->EnforcedRenderingFlags);
 }
 
 void EntityManager::RenderPostPass(uint32_t renderFlags, uint32_t unused, uint32_t flagMask, uint32_t flagValue)
@@ -367,7 +367,7 @@ void EntityManager::RenderPostPass(uint32_t renderFlags, uint32_t unused, uint32
             continue;
         e->Render(renderFlags);
         if (renderFlags & RENDERFLAG_EDITORHELPERS)
-            e->RenderHelpers(renderFlags | e->EnforcedRenderingFlags);
+            e->DebugDraw(renderFlags | e->EnforcedRenderingFlags);
     }
     gBrenilRenderer.RenderGathered(nullptr, renderFlags | RENDERFLAG_POSTPASS);
 }

@@ -63,6 +63,7 @@ EntityRenderingContext::EntityRenderingContext(uint32_t ownerIndex, const Entity
     if (!owner)
         return;
     World = owner->GetGlobalLocationMatrix();
+    InverseWorld.InverseFrom(World);
     LocalBounds = owner->GetLocalBoundingBox();
     HasBounds = true;
     const uint8_t pass = owner->GetRenderingPass();

@@ -7,6 +7,7 @@
 #include "Core/RTTIProperty.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyKinds.h"
+#include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Scene/EntityTemplateRegister.h"
 #include "Engine/Scene/GraphEntityRenderingContext.h"
 
@@ -39,6 +40,26 @@ void FlagTemplate::OnPropertyChanged(const char* propertyName)
 }
 
 Entity* FlagTemplate::CreateEntity() { return new FlagEntity(); }
+
+bool FlagTemplate::RenderShape(const Matrix& world, const HDRColor& color, uint32_t flags)
+{
+    // The marker keeps the template's own colour whatever the caller asks.
+    (void)color;
+    if (!(flags & 8))
+        return false;
+    return RenderShapeInTemplateColour(world, flags);
+}
+
+bool FlagTemplate::RenderShapeInTemplateColour(const Matrix& world, uint32_t flags)
+{
+    const Vector c = (flags & 2) ? Vector(1.0f, 1.0f, 1.0f, 1.0f) : WireframeColor.ToLinearVector();
+    const float rgba[4] = {c.x, c.y, c.z, c.w};
+    Matrix scale, placed;
+    scale.LoadScale(Vector(Size, Size, Size, 1.0f));
+    placed.Mul(world, scale);
+    gBrenilRenderer.DrawDebugFlag(placed, rgba, (flags & 4) != 0);
+    return true;
+}
 
 RTTI_IMPLEMENT_CLASS(FlagEntity, Entity, "Node of a path network")
 

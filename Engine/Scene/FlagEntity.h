@@ -32,6 +32,11 @@ public:
     // A new Size scales the marker's bounds; then the base applies the
     // template again to its entities.
     void OnPropertyChanged(const char* propertyName) override;
+    // The flag marker scaled by Size, in the template's colour (white with
+    // flag 2, culled with flag 4). The coloured form draws only with flag 8;
+    // both return true when they drew.
+    bool RenderShape(const Matrix& world, const HDRColor& color, uint32_t flags) override;
+    bool RenderShapeInTemplateColour(const Matrix& world, uint32_t flags) override;
 
     // Scale of the flag's marker and bounds.
     float Size = 1.0f;

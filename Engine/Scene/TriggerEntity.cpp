@@ -93,9 +93,9 @@ void TriggerEntity::SetTemplate(EntityTemplate* entityTemplate, uint32_t creatio
     }
 }
 
-void TriggerEntity::RenderHelpers(uint32_t renderFlags)
+void TriggerEntity::DebugDraw(uint32_t renderFlags)
 {
-    Entity::RenderHelpers(renderFlags);
+    Entity::DebugDraw(renderFlags);
     if (TriggerTemplate* t = GetTriggerTemplate())
         t->RenderShapeInTemplateColour(GlobalLocationMatrix, renderFlags);
 }

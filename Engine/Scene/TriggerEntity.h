@@ -35,7 +35,7 @@ public:
     void Destroy() override;
     // The base, then the local box is multiplied by the template's Scale.
     void SetTemplate(EntityTemplate* entityTemplate, uint32_t creationFlags) override;
-    void RenderHelpers(uint32_t renderFlags) override;
+    void DebugDraw(uint32_t renderFlags) override;
     // The base, then CheckInside.
     void OnGlobalTransformChanged() override;
 

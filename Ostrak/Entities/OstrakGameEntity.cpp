@@ -253,7 +253,8 @@ void OstrakGameEntity::Init()
     if (!InitializedInThePast)
         Host.SendEvent(OSTRAK_EVENT_ONFIRSTINIT, nullptr, true);
     Host.SendEvent(OSTRAK_EVENT_ONAFTERINIT, nullptr, true);
-    // Scene occluders (step 7) belong to the shelter scene.
+    // A loaded switch reaches the scene's occluders of this entity.
+    EnableDynamicOccluder(DynamicOccluderEnabled);
     if (!InitializedInThePast)
         CallLua(this, "FirstTimeInit");
     CallLua(this, "Init");

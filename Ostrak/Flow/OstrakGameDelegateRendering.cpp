@@ -69,7 +69,7 @@ void OstrakGameDelegate::OnBeforeRenderEntities(DynArray<Entity*>& visible, uint
         if (entity->GetRenderingContext())
             entity->Render(renderFlags | TRANSPARENT_LIST_FLAG);
         if (renderFlags & RENDERFLAG_EDITORHELPERS)
-            entity->RenderHelpers(renderFlags);
+            entity->DebugDraw(renderFlags);
         PostprocessMaskingEntities.Add(entity);
         visible.RemoveFast(i);  // the last one comes here and is looked at next
     }

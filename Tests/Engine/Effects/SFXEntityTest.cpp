@@ -111,6 +111,33 @@ TEST_F(SFXEntityTest, AFinishedOneShotEffectDeletesItsEntity)
     EXPECT_EQ(Effect.GetDefinition().GetFirstContext(), nullptr) << "the entity's context left the definition";
 }
 
+// The box measured from a running effect is part of the entity's stored form,
+// so a loaded effect is culled by its real size before the render thread has
+// measured it again.
+TEST_F(SFXEntityTest, StoredFormKeepsTheMeasuredBox)
+{
+    SFXEntity* source = Make("Measured");
+    SFXEntity* target = Make("Loaded");
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(target, nullptr);
+    const BoundingBox4 measured(Vector(-3, 0, -2, 1), Vector(4, 5, 6, 1));
+    source->SetLocalBoundingBox(measured);
+    source->DeleteAtStop = false;
+
+    std::vector<char> bytes(source->SolidSerialize(nullptr, SERIALIZATIONFLAG_SKIPTRANSIENT));
+    source->SolidSerialize(bytes.data(), SERIALIZATIONFLAG_SKIPTRANSIENT);
+    testing::internal::CaptureStderr();
+    const uint32_t read = target->SolidDeserialize(bytes.data(), bytes.data() + bytes.size(),
+                                                   SERIALIZATIONFLAG_SKIPTRANSIENT);
+    target->OnAfterDeserialize(0);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(read, bytes.size());
+    EXPECT_EQ(target->GetLocalBoundingBox().Min, measured.Min);
+    EXPECT_EQ(target->GetLocalBoundingBox().Max, measured.Max);
+    EXPECT_EQ(target->GetWorldBoundingBox().Max, measured.Max) << "the world bounds follow the loaded box";
+    EXPECT_FALSE(target->GetDeleteAtStop());
+}
+
 // A beam's local X axis spans from its position to the target point, for
 // targets in every direction.
 TEST_F(SFXEntityTest, BeamSpansFromItsPositionToTheTarget)

@@ -278,3 +278,42 @@ TEST_F(EntityGatheringTest, TurnedEntitiesAtTheViewsEdgesAreGatheredAsTheExactTe
     EXPECT_GT(outsideButReaching, 3);
     EXPECT_EQ(gEntityManager.GetVisibleEntities().Size(), kept);
 }
+
+namespace
+{
+// Records the flags of every debug-view call.
+class DebugDrawnEntity : public Entity
+{
+public:
+    void DebugDraw(uint32_t flags) override { Calls.push_back(flags); }
+    std::vector<uint32_t> Calls;
+};
+
+class DebugDrawnTemplate : public EntityTemplate
+{
+public:
+    Entity* CreateEntity() override { return new DebugDrawnEntity(); }
+};
+}  // namespace
+
+// The debug view reaches each gathered entity's own drawing once per pass,
+// with the entity's enforced flags (the selected mark among them); without
+// the helper flag nobody is asked.
+TEST_F(EntityGatheringTest, TheHelperPassCallsEachEntitysDebugDraw)
+{
+    DebugDrawnTemplate drawnTemplate;
+    auto* e = static_cast<DebugDrawnEntity*>(
+        gEntityManager.CreateEntity(&drawnTemplate, nullptr, Matrix::ONE, ENTITYCREATION_DONOTCREATERENDERINGCONTEXT));
+    ASSERT_NE(e, nullptr);
+    e->RaiseFlags(ENTITYFLAG_SELECTED, false);
+    e->OnAfterDeserialize(0);  // takes the selected mark into the rendering flags
+
+    gEntityManager.GatherVisibleEntities(BoxView(-200, -200, 200, 200), false, 0, 0);
+    gEntityManager.RenderVisibleEntities(RENDERFLAG_NOGATHERING, 0, nullptr);
+    EXPECT_TRUE(e->Calls.empty());
+    gEntityManager.RenderVisibleEntities(RENDERFLAG_NOGATHERING | RENDERFLAG_EDITORHELPERS, 0, nullptr);
+    ASSERT_EQ(e->Calls.size(), 1u);
+    EXPECT_NE(e->Calls[0] & ENTITYRENDERFLAG_SELECTED, 0u);
+    gEntityManager.ClearVisibleEntities();
+    gEntityManager.DestroyEntity(e);
+}

@@ -112,6 +112,14 @@ TEST_F(EntityRenderingContextTest, OwnerFieldsAndRenderingPass)
     EXPECT_EQ(copy.RenderingPass, 3u);
     copy.CopyRenderingPass(nullptr);
     EXPECT_EQ(copy.RenderingPass, 0u);
+
+    // A fresh context already carries its owner's world matrix and its
+    // inverse, before any transform command arrives.
+    PassEntity placed;
+    placed.SetLocalPosition(Vector(5, 2, -3, 1));
+    EntityRenderingContext fresh(2, &placed, nullptr, 0);
+    EXPECT_EQ(fresh.World.v[3], Vector(5, 2, -3, 1));
+    EXPECT_EQ(fresh.InverseWorld.v[3], Vector(-5, -2, 3, 1));
 }
 
 TEST_F(EntityRenderingContextTest, ColourMultiplierLinearFormFollowsTheSwitchInTheOppositeSense)

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Core/RTTIPropertyManager.h"
 #include "Engine/Scene/EngineRTTIExtensions.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntitySet.h"
+#include "Tests/Engine/Renderer/RendererTestSupport.h"
 #include "Tests/Engine/Scene/EntityTestSupport.h"
 #include "Support/ExpectedAssertions.h"
 
@@ -176,4 +179,51 @@ TEST_F(EntitySetSceneTest, SetNamesFollowGUIDOrderFromTheMostSignificantByte)
     EXPECT_STREQ(e->GetSetName(2), "High");
     const std::string log = StderrOf([&] { EXPECT_EQ(e->GetSetName(3), nullptr); });
     EXPECT_NE(log.find("Assertion failed"), std::string::npos);
+}
+
+namespace
+{
+class EntitySetMarkerTest : public RendererTestSupport::RendererFixture
+{
+};
+}  // namespace
+
+// The debug view of an entity shows one marker per set it belongs to, in the
+// sets' GUID order and colours; an entity in no set shows none.
+TEST_F(EntitySetMarkerTest, AnEntityDrawsOneMarkerPerSetInGUIDOrder)
+{
+    RendererTestSupport::UseFakeSimpleShaders();
+    Start(640, 360);
+    Matrix view, projection;
+    view.LoadLookAtLH(Vector(0, 2, -30, 1), Vector(0, 0, 0, 1), Vector(0, 1, 0, 0));
+    projection.LoadPerspectiveFovLH(60.0f, 16.0f / 9.0f, 1.0f, 100.0f);
+    gBrenilRenderer.SetCamera(view, projection, Matrix::ONE);
+
+    std::unique_ptr<Entity> member(new Entity());
+    std::unique_ptr<Entity> loner(new Entity());
+    EntitySet red, blue;
+    red.GUID = G(2, 0);
+    red.Color = HDRColor(255, 0, 0, 255, 1.0f);
+    blue.GUID = G(1, 0);
+    blue.Color = HDRColor(0, 0, 255, 255, 1.0f);
+    red.AddEntity(member.get());
+    blue.AddEntity(member.get());
+
+    gBrenilRenderer.FlushTasks(true);
+    RendererTestSupport::gLog.Clear();
+    loner->DebugDraw(0);
+    member->DebugDraw(0);
+    gBrenilRenderer.FlushTasks(true);
+    EXPECT_EQ(RendererTestSupport::gLog.Count("DrawIndexedPrimitive"), 2);
+    std::vector<float> blues;
+    for (const RecordedUniforms& block : RendererTestSupport::gLog.Uniforms)
+        if (!block.Pixel && block.Frequency == UNIFORMFREQUENCY_PER_DRAW_CALL && block.Data.size() >= 96u)
+        {
+            float color[4];
+            std::memcpy(color, block.Data.data() + 80, sizeof(color));
+            blues.push_back(color[2]);
+        }
+    EXPECT_EQ(blues, (std::vector<float>{1.0f, 0.0f})) << "the lower GUID's marker first";
+    red.RemoveEntity(member.get());
+    blue.RemoveEntity(member.get());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Engine/Scene/FlagEntity.h"
 #include "Support/TestFiles.h"
 #include "Support/ExpectedAssertions.h"
+#include "Tests/Engine/Renderer/RendererTestSupport.h"
 #include "Tests/Engine/Scene/EntityTestSupport.h"
 
 namespace
@@ -289,3 +291,51 @@ TEST_F(FlagEntityTest, ConnectionsRoundTripThroughTheBinaryForm)
     EXPECT_EQ(copy.ControlPoints[0].Distance, original.ControlPoints[0].Distance);
 }
 }  // namespace
+
+namespace
+{
+class FlagTemplateDrawTest : public RendererTestSupport::RendererFixture
+{
+};
+}  // namespace
+
+// A flag template draws its marker in its own colour (white when selected);
+// the coloured form draws only when the view asks for flags.
+TEST_F(FlagTemplateDrawTest, TheMarkerDrawsInTheTemplatesColour)
+{
+    RendererTestSupport::UseFakeSimpleShaders();
+    Start(640, 360);
+    Matrix view, projection;
+    view.LoadLookAtLH(Vector(0, 2, -30, 1), Vector(0, 0, 0, 1), Vector(0, 1, 0, 0));
+    projection.LoadPerspectiveFovLH(60.0f, 16.0f / 9.0f, 1.0f, 100.0f);
+    gBrenilRenderer.SetCamera(view, projection, Matrix::ONE);
+    FlagTemplate flag;
+    const Vector own = flag.WireframeColor.ToLinearVector();
+    const HDRColor red(255, 0, 0, 255, 1.0f);
+    const struct
+    {
+        bool Coloured;
+        uint32_t Flags;
+        bool Drawn;
+        bool White;
+    } cases[] = {{true, 0, false, false}, {true, 8, true, false}, {true, 8 | 2, true, true},
+                 {false, 0, true, false}, {false, 2, true, true}};
+    for (const auto& c : cases)
+    {
+        gBrenilRenderer.FlushTasks(true);
+        RendererTestSupport::gLog.Clear();
+        const bool drawn = c.Coloured ? flag.RenderShape(Matrix::ONE, red, c.Flags)
+                                      : flag.RenderShapeInTemplateColour(Matrix::ONE, c.Flags);
+        gBrenilRenderer.FlushTasks(true);
+        EXPECT_EQ(drawn, c.Drawn) << c.Coloured << " " << c.Flags;
+        EXPECT_EQ(RendererTestSupport::gLog.Count("DrawIndexedPrimitive"), c.Drawn ? 1 : 0) << c.Flags;
+        const RecordedUniforms* block = RendererTestSupport::gLog.LastUniforms(false, UNIFORMFREQUENCY_PER_DRAW_CALL);
+        if (!c.Drawn || !block || block->Data.size() < 96u)
+            continue;
+        float color[4];
+        std::memcpy(color, block->Data.data() + 80, sizeof(color));
+        const Vector expected = c.White ? Vector(1, 1, 1, 1) : own;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(color[i], expected[i]) << c.Flags << " channel " << i;
+    }
+}

@@ -487,6 +487,32 @@ TEST_F(OstrakGameEntityForwardingTest, PeepingThroughADoorUncoversTheRoomsOnBoth
     EXPECT_EQ(gOstrakFieldOfVision.GetSubmissionCount(), submissions + 1);
 }
 
+// An entity whose occluders were stored switched off (or on) sets its range of
+// the scene's occluders so when it is initialised; without a range nothing changes.
+TEST_F(OstrakGameEntityForwardingTest, InitAppliesTheStoredOccluderSwitchToItsRange)
+{
+    OstrakScene& scene = *gOstrakScene;
+    scene.GetDynamicOccluders().Resize(3);
+    const struct
+    {
+        int32_t First, End;
+        bool Enabled;
+        bool Expected[3];
+    } cases[] = {{0, 2, false, {false, false, true}}, {1, 3, true, {true, true, true}}, {-1, -1, false, {true, false, true}}};
+    for (const auto& c : cases)
+    {
+        for (int i = 0; i < 3; ++i)
+            scene.GetDynamicOccluders()[i].Enabled = i != 1;
+        auto* e = static_cast<OstrakGameEntity*>(gEntityManager.CreateEntity(&CharacterTemplate, nullptr, Matrix::ONE, 0));
+        e->OccluderFirst = c.First;
+        e->OccluderEnd = c.End;
+        e->DynamicOccluderEnabled = c.Enabled;
+        scene.AddEntity(e);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(scene.GetDynamicOccluders()[i].Enabled, c.Expected[i]) << c.First << ".." << c.End << " #" << i;
+    }
+}
+
 TEST_F(OstrakGameEntityForwardingTest, OnlyTheSelectedDwellersIconFocusingChangeReachesTheInputController)
 {
     OstrakGameDelegate::BinaryDataMode = &BinaryData;

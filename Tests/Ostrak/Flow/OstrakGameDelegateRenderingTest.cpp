@@ -27,7 +27,7 @@ public:
         if (!tactical)
             BlockRenderingMask |= ENTITYBLOCKRENDERINGMASK_TACTICALVIEW;
     }
-    void RenderHelpers(uint32_t renderFlags) override
+    void DebugDraw(uint32_t renderFlags) override
     {
         ++HelperCalls;
         LastHelperFlags = renderFlags;
