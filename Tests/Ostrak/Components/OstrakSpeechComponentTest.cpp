@@ -189,6 +189,55 @@ TEST_F(OstrakSpeechComponentTest, BubbleTimeFollowsTheUtf16LengthOfTheLocalisedT
     }
 }
 
+// Answers the speaker's question about recent events as an emotional
+// component does: the given ids, in order.
+class EventSpeeches : public OstrakComponent
+{
+public:
+    EventSpeeches() { EventList.Add(OSTRAK_EVENT_GETSTORYEVENTSPEECHES); }
+    const char* GetClassName() const override { return "EventSpeeches"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t, void* data, void*) override
+    {
+        auto* info = static_cast<OstrakStoryEventSpeechesInfo*>(data);
+        Asked = info->ToFetch;
+        for (const char* id : Ids)
+        {
+            OstrakStoryEventSpeech speech;
+            speech.SpeechID = NameString(id);
+            info->SpeechData.Add(speech);
+        }
+    }
+    std::vector<const char*> Ids;
+    int32_t Asked = -1;
+};
+
+TEST_F(OstrakSpeechComponentTest, EventTextsReplaceTheRequestedTextsWhenThereAreAny)
+{
+    auto* events = new EventSpeeches();
+    Speaker->GetHost().AddComponent(events);
+    const struct
+    {
+        bool eventText;
+        std::vector<const char*> ids;
+        const char* said;
+    } cases[] = {{true, {"Solo"}, "Alone."}, {true, {}, "Nothing to say."}, {false, {"Solo"}, "Nothing to say."}};
+    for (const auto& c : cases)
+    {
+        events->Ids = c.ids;
+        events->Asked = -1;
+        SpeechRequest request = Request({"G"});
+        request.EventText = c.eventText;
+        request.EventTextsToFetch = 2;
+        request.SkipRepetitionFilter = true;
+        Speak(request);
+        EXPECT_EQ(BubbleText(), c.said) << c.eventText << c.ids.size();
+        EXPECT_EQ(events->Asked, c.eventText ? 2 : -1);
+        EXPECT_EQ(Log.find("Event text found, removing default texts") != std::string::npos,
+                  c.eventText && !c.ids.empty())
+            << Log;
+    }
+}
+
 TEST_F(OstrakSpeechComponentTest, NoPlaceForABubbleAnswersOne)
 {
     OstrakSpeechComponent::FindBubbleParent = &OstrakSpeechComponent::DefaultBubbleParent;
