@@ -79,7 +79,6 @@ void OstrakDwellerControllerComponent::RegisterProperties(RTTIPropertyManager* m
 namespace
 {
 const int32_t KEEP_LEVEL = INT_MAX;
-const float STEP_TIME = static_cast<float>(Game::LOGIC_STEP);
 
 bool InTreeList(const DynArray<NameString>& list, const NameString& name)
 {
@@ -724,12 +723,15 @@ void OstrakDwellerControllerComponent::Update()
             CombatCooldownPending = false;
         }
     }
-    UpdateTargets(STEP_TIME);
+    // The step just run: its own length, which the frame's last step may
+    // shorten.
+    const float dt = gGame.GameTimer.GetElapsedGameTime();
+    UpdateTargets(dt);
     if (gConfigHelper.GetInputMode() != INPUTMODE_GAMEPAD)
         UpdatePendingWalk();
-    UpdateTimers(STEP_TIME);
+    UpdateTimers(dt);
     UpdateDangerMusic();
-    AgeAttackers(STEP_TIME);
+    AgeAttackers(dt);
     UpdateTargetPriorities();
     dweller->RemoveTag(NameString("JustFocusedWithGamepad"));
 }

@@ -299,8 +299,7 @@ bool OstrakDwellerControllerComponent::UpdateListRecord(DwellerTargetingList& li
         RemoveTarget(target);
         return list.Size() == before;
     }
-    const float dt = static_cast<float>(Game::LOGIC_STEP);
-    record.UpdateSkullScale(dt);
+    record.UpdateSkullScale(gGame.GameTimer.GetElapsedGameTime());
     const float distance = DistanceXZ(position, target->GetGlobalPosition());
     char text[32];
     std::snprintf(text, sizeof(text), "%.0f", distance);

@@ -129,7 +129,7 @@ void OstrakHeaterComponent::Update(bool forced)
     if (forced)
         BurnStep();
     else
-        AccumulatedTime += static_cast<float>(Game::LOGIC_STEP);
+        AccumulatedTime += gGame.GameTimer.GetElapsedGameTime();
 }
 
 void OstrakHeaterComponent::BurnStep()

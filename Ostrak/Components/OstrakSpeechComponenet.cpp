@@ -16,6 +16,7 @@
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UITextBase.h"
 #include "Ostrak/Data/OstrakMainParams.h"
+#include "Ostrak/Entities/OstrakEventPayloads.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
 #include "Ostrak/Entities/OstrakPersonalInfo.h"
@@ -388,20 +389,56 @@ void OstrakSpeechComponent::OnSpeak(const SpeechRequest& request, float* result)
         OstrakPersonalInfo targetInfo;
         target->GetHost().SendEvent(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE, &targetInfo, false);
         receiverIsMale = targetInfo.IsMale;
-        targetInfo.GetDisplayName(characterName);
+        // A child speaking to its protector calls it by its protector name.
+        OstrakChildProtectorInfo protector;
+        if (host)
+            host->SendEvent(OSTRAK_EVENT_GETCHILDPROTECTOR, &protector, false);
+        const char16_t* protectorName =
+            protector.Protector == target && !targetInfo.LocalizedProtectorName.IsEmpty() && gStringManager
+                ? gStringManager->GetStringForLanguage(targetInfo.LocalizedProtectorName.GetText(),
+                                                       targetInfo.IsMale ? 0 : 1, 2, LANGUAGE_CURRENT, nullptr, true,
+                                                       false)
+                : nullptr;
+        if (protectorName)
+        {
+            for (const char16_t* unit = protectorName; *unit; ++unit)
+                characterName.Add(*unit);
+            characterName.Add(u'\0');
+        }
+        else
+            targetInfo.GetDisplayName(characterName);
     }
     else
         for (uint16_t unit : request.TargetName)
             characterName.Add(char16_t(unit));
 
+    // What happened lately, when the sender asks for it, replaces the texts.
+    OstrakStoryEventSpeechesInfo events;
+    SpeechRequest withEvents;
+    const SpeechRequest* asked = &request;
+    if (request.EventText && host)
+    {
+        events.ToFetch = int32_t(request.EventTextsToFetch);
+        host->SendEvent(OSTRAK_EVENT_GETSTORYEVENTSPEECHES, &events, false);
+        if (events.SpeechData.Size() > 0)
+        {
+            GameConsole::Print(0, 0, "SpeechComponent: Event text found, removing default texts");
+            withEvents = request;
+            withEvents.Texts.Clear();
+            for (const OstrakStoryEventSpeech& speech : events.SpeechData)
+                withEvents.Texts.Add(speech.SpeechID);
+            asked = &withEvents;
+        }
+    }
+
     DynArray<NameString> candidates;
-    CollectCandidates(request, candidates);
+    CollectCandidates(*asked, candidates);
     if (candidates.IsEmpty())
     {
         candidates.Add(NameString("DEBUGTEXT_FINAL"));
         GameConsole::PrintWarning(4, "OstrakSpeechComponent::OnSpeak cannot find text");
-        for (int i = 0; i < request.Texts.Size(); ++i)
-            GameConsole::PrintWarning(4, "Text %d: %s", i, request.Texts[i].GetTextSafe());
+        for (int i = 0; i < asked->Texts.Size(); ++i)
+            GameConsole::PrintWarning(4, "Text %d: %s", i, asked->Texts[i].GetTextSafe());
     }
     if (!request.SequencedSpeak && !request.SkipRepetitionFilter)
         ApplyRepetitionFilter(candidates);
@@ -442,6 +479,18 @@ void OstrakSpeechComponent::OnSpeak(const SpeechRequest& request, float* result)
             return;
     }
     const NameString chosen = candidates[index];
+
+    // The event's hero, for the grammar and the name in the line.
+    for (const OstrakStoryEventSpeech& speech : events.SpeechData)
+    {
+        const char* prefix = speech.SpeechID.GetTextSafe();
+        if (std::strncmp(chosen.GetTextSafe(), prefix, std::strlen(prefix)) != 0)
+            continue;
+        receiverIsMale = speech.HeroIsMale;
+        for (uint16_t unit : speech.HeroName)
+            characterName.Add(char16_t(unit));
+        break;
+    }
 
     RecentTexts[RecentIndex] = chosen;
     RecentIndex = (RecentIndex + 1) % RECENT_TEXTS;

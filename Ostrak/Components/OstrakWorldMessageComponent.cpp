@@ -70,11 +70,10 @@ void OstrakWorldMessageComponent::HandleEvent(OstrakComponentHost* host, uint32_
     OstrakComponent::HandleEvent(host, eventId, data, result);
     if (eventId != OSTRAK_EVENT_UPDATE || !MessageConfig)
         return;
-    ++Steps;
-    const float walk = gOstrakMainParams.RoomWalkDuration;
-    const float seconds = float(Steps) * gGame.GameTimer.GetElapsedGameTime();
-    Age = walk > 0.0f ? seconds / walk : seconds;
-    if (Age < MessageConfig->LivingTime)
+    const double walk = gOstrakMainParams.RoomWalkDuration;
+    const double step = gGame.GameTimer.GetElapsedGameTime();
+    Age += walk > 0.0 ? step / walk : step;
+    if (Age < double(MessageConfig->LivingTime))
         return;
     auto* owner = dynamic_cast<OstrakGameEntity*>(GetMyHost() ? GetMyHost()->GetOwnerEntity() : nullptr);
     if (owner && gOstrakScene)

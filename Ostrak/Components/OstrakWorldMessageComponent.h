@@ -1,8 +1,9 @@
 // OstrakWorldMessageComponent: a short message placed in the world. When it
 // joins its entity it builds a UI recipe on the entity's in-world UI child;
-// after its living time the entity is scheduled for removal. The age counts
-// whole logic steps, so a living time of 5 ends after exactly 50 steps of
-// 0.1 s (summing 0.1 fifty times would fall short of 5). Game thread only.
+// after its living time the entity is scheduled for removal. The age is the
+// running sum of the step times, so a change of step time never makes it
+// jump; it is summed in double so that fifty steps of 0.1 s reach a living
+// time of 5 (a float sum would fall just short). Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -39,12 +40,11 @@ public:
     // entity is handed to the scene's removal at every step.
     void HandleEvent(OstrakComponentHost* host, uint32_t eventId, void* data, void* result) override;
 
-    float GetAge() const { return Age; }
+    float GetAge() const { return float(Age); }
     UIElement* GetMessageElement() const { return MessageElement; }
 
 private:
     OstrakWorldMessageConfig* MessageConfig = nullptr;
     UIElement* MessageElement = nullptr;  // owned by the UI child's element tree
-    uint32_t Steps = 0;
-    float Age = 0.0f;
+    double Age = 0.0;
 };

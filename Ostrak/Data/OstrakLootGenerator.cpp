@@ -202,7 +202,12 @@ void OstrakLootGenerator::GenerateRandomDraws(DynArray<OstrakSimpleItemListEntry
             }
         }
         if (chosen < 0)
-            break;  // nothing left to reach: another draw would not do better
+        {
+            // Nothing reached (no candidate worth anything, or rounding at
+            // the end of the walk): the draw still spends one unit.
+            budget -= 1.0f;
+            continue;
+        }
         AddToList(list, items[candidates[chosen]].Name, 1);
         budget -= Definition->UseValueInRandomPoolBounds ? values[chosen] : 1.0f;
     }

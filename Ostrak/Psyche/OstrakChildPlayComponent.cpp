@@ -254,7 +254,8 @@ void OstrakChildComponent::OnAddToHost(OstrakComponentHost* host)
 void OstrakChildComponent::OnAfterDeserialize(uint32_t serializationFlags)
 {
     OstrakComponent::OnAfterDeserialize(serializationFlags);
-    BR_ASSERT((serializationFlags & SERIALIZATIONFLAG_LOADINGTHREAD) == 0);
+    AssertionCheck((serializationFlags & SERIALIZATIONFLAG_LOADINGTHREAD) == 0,
+                   "(serializationFlags&SERIALIZATIONFLAG_LOADINGTHREAD)==0", __FILE__, __LINE__);
     WriteBlackboard();
 }
 

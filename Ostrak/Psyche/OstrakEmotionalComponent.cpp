@@ -332,7 +332,7 @@ void OstrakEmotionalComponent::UpdateHistory()
         return;
     const int index = FindBioLogSettingsIndex();
     const int count = gOstrakEmotionalInfluenceConfig.BioLogSettings.Size();
-    if (!BR_CHECK(index < count && index >= 0))
+    if (!AssertionCheck(index < count && index >= 0, "index < CurrentSize && index>=0", __FILE__, __LINE__))
         return;
     const int tiers = gOstrakEmotionalInfluenceConfig.BioLogSettings[index].DwellerHistory.Size();
     if (HistoryTier == tiers - 1)

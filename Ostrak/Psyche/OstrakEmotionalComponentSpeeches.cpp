@@ -157,5 +157,5 @@ void OstrakEmotionalComponent::TrimStoryEventSpeeches(OstrakStoryEventSpeechesIn
                              return a.DepressionModifier > b.DepressionModifier;
                          });
     info.SpeechData.Resize(toFetch);
-    BR_ASSERT(info.SpeechData.Size() <= (int)toFetch);
+    AssertionCheck(info.SpeechData.Size() <= toFetch, "info->SpeechData.Size() <= (int)toFetch", __FILE__, __LINE__);
 }

@@ -279,7 +279,10 @@ void OstrakSpeakableCommentsConfig::OnItemFind(OstrakGameEntity* dweller, Entity
         if (!line.EventGroup.IsEmpty())
             gOstrakDiary.LogQuestEvent(line.EventGroup, line.Event, true);
         else
+        {
             GameConsole::PrintError(0, "[ERROR] NULL GROUP FOR EVENT %s", line.Event.GetTextSafe());
+            AssertionCheck(false, "CurrentCommentTimeline->OnItemFindComments[i].EventGroupName", __FILE__, __LINE__);
+        }
         break;
     }
     if (searched)

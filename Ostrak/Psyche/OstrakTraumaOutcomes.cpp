@@ -215,7 +215,9 @@ void OstrakTraumaSystem::ApplyFight(OstrakGameEntity* dweller)
     float opponentHP = 0.0f;
     if (gOstrakScene)
     {
-        for (int pass = 0; pass < 2 && !opponent; ++pass)
+        // Men first; the women only when no other grown man lives here.
+        bool anyMan = false;
+        for (int pass = 0; pass < 2 && !anyMan; ++pass)
         {
             float best = 0.0f;
             for (int i = 0; i < gOstrakScene->GetDwellerCount(); ++i)
@@ -229,6 +231,7 @@ void OstrakTraumaSystem::ApplyFight(OstrakGameEntity* dweller)
                     other->GetHost().SendEvent(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE, &info, true);
                     if (!info.IsMale)
                         continue;
+                    anyMan = true;
                 }
                 const float hp = GetHP(other);
                 if (hp > best)

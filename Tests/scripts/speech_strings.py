@@ -32,6 +32,9 @@ TEXTS = {
     "Five/4": {ENGLISH: "four"},
     "Five/5": {ENGLISH: "five"},
     "Solo/1": {ENGLISH: "Alone."},
+    # A line naming its listener, and a protector's name.
+    "Greet/1": {ENGLISH: "Hello ^CharacterName^."},
+    "Names/Dad": {ENGLISH: "Papa"},
     # Texts of one, three and six lines for the bubble's frame.
     "Lines/1": {ENGLISH: "One line"},
     "Lines/3": {ENGLISH: "One\nTwo\nThree"},

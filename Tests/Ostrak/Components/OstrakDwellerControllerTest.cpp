@@ -125,9 +125,13 @@ protected:
             Timer::Init();
         gNow = Time(1000);
         OstrakGameEntity::GameplayNow = &TestNow;
+        // Every update below is a step of 0.1 s unless a test says otherwise.
+        SavedClock = gGame.GameTimer;
+        gGame.GameTimer.Tick(0.1f);
     }
     void TearDown() override
     {
+        gGame.GameTimer = SavedClock;
         OstrakGameEntity::GameplayNow = &OstrakGameEntity::DefaultGameplayNow;
         gOstrakGlobalState.GlobalInventory.Elements.Clear();
         PsycheWorld::TearDown();
@@ -216,6 +220,7 @@ protected:
     float SavedCoverRange = 0.0f;
     bool SavedToggle = false;
     float SavedRunning = 0.0f;
+    GameTimer SavedClock;
     DynArray<OstrakItemElementConfig> SavedItems;
     DynArray<OstrakComfortEntry> SavedComfort;
     int32_t SavedBedBonus = 0;
@@ -804,6 +809,22 @@ TEST_F(OstrakDwellerControllerTest, WalkOrderWhileRunningKeepsRunningThenRepeats
         Send(dweller, OSTRAK_EVENT_UPDATE);
         EXPECT_EQ(request.RequestCounter, 2u);
     }
+}
+
+TEST_F(OstrakDwellerControllerTest, TheRunningTagTimesOutInTheStepsOwnTimes)
+{
+    // Steps of half a second: the 3 s tag goes with the sixth.
+    OstrakItemEntity* dweller = NewCharacter(kOrigin);
+    AddController(dweller);
+    OstrakGoToOrder order;
+    order.Run = true;
+    Send(dweller, OSTRAK_EVENT_ORDERDWELLERTOGO, &order);
+    gGame.GameTimer.Tick(0.5f);
+    for (int i = 0; i < 5; ++i)
+        Send(dweller, OSTRAK_EVENT_UPDATE);
+    EXPECT_TRUE(dweller->HasTag("Running"));
+    Send(dweller, OSTRAK_EVENT_UPDATE);
+    EXPECT_FALSE(dweller->HasTag("Running"));
 }
 
 TEST_F(OstrakDwellerControllerTest, RunOrderTagsTheDwellerRunningUntilTheTagTimesOut)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Framework/Game.h"
 #include "Engine/Meshes/MeshTemplate.h"
 #include "Ostrak/Components/OstrakDynamicMeshComponent.h"
 #include "Ostrak/Components/OstrakHeaterComponent.h"
@@ -54,10 +55,12 @@ protected:
         gOstrakMainParams.DayDurationInSeconds = 6.0f;
         gOstrakMainParams.DayBeginHour = 8;
         gOstrakMainParams.DayEndHour = 20;
+        SavedTimer = gGame.GameTimer;
     }
     void TearDown() override
     {
         StopWorld();
+        gGame.GameTimer = SavedTimer;
         gOstrakMainParams.DayDurationInSeconds = SavedDay;
         gOstrakMainParams.DayBeginHour = SavedBegin;
         gOstrakMainParams.DayEndHour = SavedEnd;
@@ -78,6 +81,12 @@ protected:
         e->GetHost().SendEvent(OSTRAK_EVENT_ADDFUEL, &record, true);
         return record.Accepted;
     }
+    // One logic step of the given length.
+    static void RunStep(OstrakItemEntity* e, float seconds = 0.1f)
+    {
+        gGame.GameTimer.Tick(seconds);
+        e->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, true);
+    }
     static float Ask(OstrakItemEntity* e, uint32_t id)
     {
         float value = -1.0f;
@@ -89,6 +98,7 @@ protected:
     OstrakHeaterComponentConfig Config;
     float SavedDay = 0.0f;
     uint32_t SavedBegin = 0, SavedEnd = 0;
+    GameTimer SavedTimer;
 };
 
 TEST_F(HeaterFixture, BurnsAlongTheModelsCurveUntilTheFireGoesOut)
@@ -114,12 +124,12 @@ TEST_F(HeaterFixture, BurnsAlongTheModelsCurveUntilTheFireGoesOut)
 
     // Empty, the timer runs up to a full hour and waits there...
     for (int i = 0; i < 8; ++i)
-        stove->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, true);
+        RunStep(stove);
     EXPECT_GE(heater->GetAccumulatedTime(), OstrakScene::GetHourDurationInSeconds());
     EXPECT_EQ(heater->Burn, 0.0f);
     // ...so the first update after the fuel comes burns at once.
     EXPECT_TRUE(AddFuel(stove, 4.0f));
-    stove->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, true);
+    RunStep(stove);
     EXPECT_EQ(heater->GetAccumulatedTime(), 0.0f);
     for (const Step& step : steps)
     {
@@ -144,6 +154,21 @@ TEST_F(HeaterFixture, BurnsAlongTheModelsCurveUntilTheFireGoesOut)
     EXPECT_EQ(heater->Burn, 0.0f);
     EXPECT_EQ(heater->Heat, 0.0f);
     EXPECT_EQ(LuaText("HeaterLog"), "Update;");
+}
+
+TEST_F(HeaterFixture, TheHourIsCountedInTheStepsOwnTimes)
+{
+    // Steps of a quarter second: the half-second hour is full after two.
+    OstrakItemEntity* stove = nullptr;
+    OstrakHeaterComponent* heater = Heater(&stove);
+    ASSERT_TRUE(AddFuel(stove, 4.0f));
+    RunStep(stove, 0.25f);
+    RunStep(stove, 0.25f);
+    EXPECT_EQ(heater->Burn, 0.0f);
+    EXPECT_EQ(heater->GetAccumulatedTime(), 0.5f);
+    RunStep(stove, 0.25f);
+    EXPECT_GT(heater->Burn, 0.0f);
+    EXPECT_EQ(heater->GetAccumulatedTime(), 0.0f);
 }
 
 TEST_F(HeaterFixture, FuelFitsUnderTheCapacityUnlessTheHeaterIsEmpty)

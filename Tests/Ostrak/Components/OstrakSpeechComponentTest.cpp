@@ -4,6 +4,7 @@
 // come from Tests/scripts/speech_strings.py, the bubble recipe from
 // Tests/scripts/ui_speech_box_recipes.py.
 #include "Tests/Ostrak/Components/OstrakSpeechFixture.h"
+#include "Ostrak/Entities/OstrakPersonalInfo.h"
 #include "Ostrak/Flow/OstrakGlobalState.h"
 
 namespace
@@ -186,6 +187,116 @@ TEST_F(OstrakSpeechComponentTest, BubbleTimeFollowsTheUtf16LengthOfTheLocalisedT
         request.MinVisibleTime = c.MinVisible;
         request.SkipRepetitionFilter = true;
         EXPECT_FLOAT_EQ(Speak(request), c.Expected) << c.Slot << " " << c.MinVisible;
+    }
+}
+
+// Answers the speaker's question about recent events as an emotional
+// component does: the given ids, in order.
+class EventSpeeches : public OstrakComponent
+{
+public:
+    EventSpeeches() { EventList.Add(OSTRAK_EVENT_GETSTORYEVENTSPEECHES); }
+    const char* GetClassName() const override { return "EventSpeeches"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t, void* data, void*) override
+    {
+        auto* info = static_cast<OstrakStoryEventSpeechesInfo*>(data);
+        Asked = info->ToFetch;
+        for (const char* id : Ids)
+        {
+            OstrakStoryEventSpeech speech;
+            speech.SpeechID = NameString(id);
+            for (const char* c = Hero; *c; ++c)
+                speech.HeroName.Add(uint16_t(*c));
+            speech.HeroName.Add(0);
+            info->SpeechData.Add(speech);
+        }
+    }
+    std::vector<const char*> Ids;
+    const char* Hero = "";
+    int32_t Asked = -1;
+};
+
+TEST_F(OstrakSpeechComponentTest, EventTextsReplaceTheRequestedTextsWhenThereAreAny)
+{
+    auto* events = new EventSpeeches();
+    Speaker->GetHost().AddComponent(events);
+    const struct
+    {
+        bool eventText;
+        std::vector<const char*> ids;
+        const char* said;
+    } cases[] = {{true, {"Solo"}, "Alone."}, {true, {}, "Nothing to say."}, {false, {"Solo"}, "Nothing to say."}};
+    for (const auto& c : cases)
+    {
+        events->Ids = c.ids;
+        events->Asked = -1;
+        SpeechRequest request = Request({"G"});
+        request.EventText = c.eventText;
+        request.EventTextsToFetch = 2;
+        request.SkipRepetitionFilter = true;
+        Speak(request);
+        EXPECT_EQ(BubbleText(), c.said) << c.eventText << c.ids.size();
+        EXPECT_EQ(events->Asked, c.eventText ? 2 : -1);
+        EXPECT_EQ(Log.find("Event text found, removing default texts") != std::string::npos,
+                  c.eventText && !c.ids.empty())
+            << Log;
+    }
+}
+
+// A listener's record, and a child's answer about its protector.
+class Listener : public OstrakComponent
+{
+public:
+    Listener() { EventList.Add(OSTRAK_EVENT_GETPERSONALINFO_SIMPLE); }
+    const char* GetClassName() const override { return "Listener"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t, void* data, void*) override
+    {
+        auto* record = static_cast<OstrakPersonalInfo*>(data);
+        for (char c : std::string("Pete"))
+            record->CustomName.Add(uint16_t(c));
+        record->LocalizedProtectorName = NameString("Names/Dad");
+    }
+};
+class ChildOf : public OstrakComponent
+{
+public:
+    ChildOf() { EventList.Add(OSTRAK_EVENT_GETCHILDPROTECTOR); }
+    const char* GetClassName() const override { return "ChildOf"; }
+    void HandleEvent(OstrakComponentHost*, uint32_t, void* data, void*) override
+    {
+        static_cast<OstrakChildProtectorInfo*>(data)->Protector = Protector;
+    }
+    Entity* Protector = nullptr;
+};
+
+TEST_F(OstrakSpeechComponentTest, TheLineNamesTheProtectorTheListenerOrTheEventsHero)
+{
+    auto* listener = static_cast<OstrakItemEntity*>(gEntityManager.CreateEntity(&Template, nullptr, Matrix::ONE, 0));
+    listener->GetHost().AddComponent(new Listener());
+    auto* child = new ChildOf();
+    Speaker->GetHost().AddComponent(child);
+    auto* events = new EventSpeeches();
+    events->Hero = "Ann";
+    Speaker->GetHost().AddComponent(events);
+    const struct
+    {
+        bool toListener, listenerIsProtector, eventText;
+        const char* said;
+    } cases[] = {{true, true, false, "Hello Papa."},
+                 {true, false, false, "Hello Pete."},
+                 {false, false, true, "Hello Ann."},
+                 {true, false, true, "Hello Pete."}};
+    for (const auto& c : cases)
+    {
+        child->Protector = c.listenerIsProtector ? listener : nullptr;
+        events->Ids = {"Greet"};
+        SpeechRequest request = Request({"Greet"});
+        request.SkipRepetitionFilter = true;
+        request.EventText = c.eventText;
+        if (c.toListener)
+            request.Target = SafePointer<Entity>(listener);
+        Speak(request);
+        EXPECT_EQ(BubbleText(), c.said) << c.toListener << c.listenerIsProtector << c.eventText;
     }
 }
 

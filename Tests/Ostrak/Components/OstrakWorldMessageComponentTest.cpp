@@ -25,10 +25,20 @@ protected:
         gOstrakMainParams.RoomWalkDuration = SavedWalk;
         LocationTest::SceneFixture::TearDown();
     }
-    static void Step(OstrakItemEntity* host)
+    static void Step(OstrakItemEntity* host, float seconds = 0.1f)
     {
-        gGame.GameTimer.Tick(0.1f);
+        gGame.GameTimer.Tick(seconds);
         host->GetHost().SendEvent(OSTRAK_EVENT_UPDATE, nullptr, false);
+    }
+
+    OstrakItemEntity* MakeMessage()
+    {
+        OstrakItemEntity* message = MakeItem("Message", 0.0f);
+        testing::internal::CaptureStderr();  // no recipe named: nothing to show
+        message->GetHost().AddComponent(Config.CreateComponent());
+        GameConsole::Flush();
+        testing::internal::GetCapturedStderr();
+        return message;
     }
 
     GameTimer SavedTimer;
@@ -47,11 +57,7 @@ TEST_F(OstrakWorldMessageComponentTest, TheMessageGoesAfterItsLivingTimeInWholeS
     for (const Case& c : cases)
     {
         gOstrakMainParams.RoomWalkDuration = c.Walk;
-        OstrakItemEntity* message = MakeItem("Message", 0.0f);
-        testing::internal::CaptureStderr();  // no recipe named: nothing to show
-        message->GetHost().AddComponent(Config.CreateComponent());
-        GameConsole::Flush();
-        testing::internal::GetCapturedStderr();
+        OstrakItemEntity* message = MakeMessage();
         for (int i = 1; i < c.Steps; ++i)
             Step(message);
         EXPECT_FALSE(gOstrakScene->IsKillScheduled(message)) << c.Walk;
@@ -61,4 +67,21 @@ TEST_F(OstrakWorldMessageComponentTest, TheMessageGoesAfterItsLivingTimeInWholeS
         EXPECT_TRUE(gOstrakScene->IsKillScheduled(message));
         message->GetHost().RemoveAllComponents();
     }
+}
+
+TEST_F(OstrakWorldMessageComponentTest, TheAgeSumsTheStepTimesWhenTheStepTimeChanges)
+{
+    // 2.5 s at 0.1 s a step, then 0.2 s steps: the 13th of those reaches 5.1.
+    gOstrakMainParams.RoomWalkDuration = 1.0f;
+    OstrakItemEntity* message = MakeMessage();
+    for (int i = 0; i < 25; ++i)
+        Step(message, 0.1f);
+    for (int i = 1; i < 13; ++i)
+    {
+        Step(message, 0.2f);
+        EXPECT_FALSE(gOstrakScene->IsKillScheduled(message)) << i;
+    }
+    Step(message, 0.2f);
+    EXPECT_TRUE(gOstrakScene->IsKillScheduled(message));
+    message->GetHost().RemoveAllComponents();
 }

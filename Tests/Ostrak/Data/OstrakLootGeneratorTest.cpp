@@ -203,6 +203,24 @@ TEST_F(OstrakLootGeneratorTest, AllWorthlessCandidatesEndTheDrawsWithoutAHang)
     }
 }
 
+TEST_F(OstrakLootGeneratorTest, ADrawThatReachesNoCandidateStillSpendsOneUnitOfTheBudget)
+{
+    // Five draws of the shared word, each reaching nothing: the game's later
+    // draws see the word five steps on, as with five reached draws.
+    const uint32_t lcg = 4242;
+    Seed(lcg, 7, 9);
+    OstrakLootGeneratorConfig g;
+    g.MinRandomItems = g.MaxRandomItems = 5;
+    g.RandomPool.Add(Drawn("Dust"));
+    DynArray<OstrakSimpleItemListEntry> list;
+    Stderr([&] { OstrakLootGenerator(&g).Generate(list); });
+    uint32_t expected = lcg;
+    for (int i = 0; i < 5; ++i)
+        expected = expected * 214013u + 2531011u;
+    EXPECT_EQ(gRandomSeed.Words[0], expected);
+    EXPECT_EQ(list.Size(), 0);
+}
+
 TEST_F(OstrakLootGeneratorTest, AContainerWeighsByItsFirstMatchWhileTheUnitFitsElseByItsBestTag)
 {
     OstrakLootGenerator::LootContainerInfo box;

@@ -14,6 +14,7 @@
 #include "Ostrak/Psyche/OstrakSpeakableCommentsConfig.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
+#include "Support/ExpectedAssertions.h"
 #include "Tests/Ostrak/Psyche/OstrakPsycheTestSupport.h"
 
 namespace
@@ -244,7 +245,11 @@ TEST_F(OstrakSpeakableCommentsHandlersTest, FoundItemLinesFireOneAtATimeWithThei
 
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    Config.OnItemFind(Marta, nullptr);
+    {
+        // The missing group is a broken invariant of the data as well.
+        TestSupport::ExpectedAssertions broken({"CurrentCommentTimeline->OnItemFindComments[i].EventGroupName"});
+        Config.OnItemFind(Marta, nullptr);
+    }
     GameConsole::Flush();
     std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_EQ(Said(), "Marta:Comments/Find/First@1000m;");

@@ -338,6 +338,34 @@ TEST_F(OstrakTraumaSystemTest, FightLeavesTheLoserFifteenHP)
     }
 }
 
+TEST_F(OstrakTraumaSystemTest, FightTakesAWomanOnlyWhenNoOtherManLivesHere)
+{
+    // A man without HP is still the only candidate: nobody fights him.
+    const struct
+    {
+        bool withBob;
+        const char* entry;
+        float eveHit;
+    } cases[] = {{true, "Ann:Fight:2:", -1.0f}, {false, "Ann:Fight:2:Eve", 25.0f}};
+    for (const auto& c : cases)
+    {
+        Dweller ann = Add("Ann");
+        Dweller eve = Add("Eve", 0.0f, 0, false, true);
+        Dweller bob = c.withBob ? Add("Bob") : Dweller{nullptr, nullptr};
+        ann.Answers->WinsFights = true;
+        ann.Answers->FightDamage = 25.0f;
+        ann.Answers->HP = 50.0f;
+        eve.Answers->HP = 100.0f;
+        gOstrakDiary.Clear();
+        gOstrakTraumaSystem.ApplyEffect(ann.Entity, OSTRAK_TRAUMA_FIGHT);
+        EXPECT_EQ(eve.Answers->Hits, c.eveHit < 0.0f ? std::vector<float>{} : std::vector<float>{c.eveHit});
+        EXPECT_EQ(TraumaEntries(), std::vector<std::string>{c.entry});
+        for (const Dweller& d : {ann, eve, bob})
+            if (d.Entity)
+                gOstrakScene->RemoveDweller(d.Entity);
+    }
+}
+
 TEST_F(OstrakTraumaSystemTest, ChatCryAndInsomniaWorkOnTheDwellerStates)
 {
     auto* chat = new OstrakTraumaEffectChattingData();
