@@ -429,7 +429,7 @@ void OstrakCraftingComponent::Craft(OstrakCraftRequest& request)
                 if (HasIngredients(request))
                 {
                     request.ConstructionSite =
-                        SafePointer<Entity>(OstrakShelterDefenceComponent::FindSiteForItem(*item, request.Operator));
+                        SafePointer<Entity>(OstrakShelterDefenceComponent::FindNearestSpot(*item, request.Operator));
                     if (request.ConstructionSite.Get())
                         StartRemoteConstruction(request);
                     else

@@ -313,7 +313,7 @@ uint32_t OstrakShelterDefenceComponent::CountNotConstructed(const OstrakItemElem
     return count;
 }
 
-Entity* OstrakShelterDefenceComponent::FindSiteForItem(const OstrakItemElementConfig& item, Entity* dweller)
+Entity* OstrakShelterDefenceComponent::FindNearestSpot(const OstrakItemElementConfig& item, Entity* dweller)
 {
     Entity* best = nullptr;
     for (int i = 0; i < NotConstructedDefences.Size(); ++i)

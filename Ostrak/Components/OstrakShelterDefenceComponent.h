@@ -68,7 +68,7 @@ public:
     static uint32_t CountNotConstructed(const OstrakItemElementConfig& item);
     // Among the reachable free spots of the item's kind, the one whose entity
     // name sorts first (path lengths are not compared); null when none.
-    static Entity* FindSiteForItem(const OstrakItemElementConfig& item, Entity* dweller);
+    static Entity* FindNearestSpot(const OstrakItemElementConfig& item, Entity* dweller);
     // The shader preset of a state ("Default", "Crafting", "Complete"; empty
     // for any other).
     static const char* GetPresetName(uint32_t state);

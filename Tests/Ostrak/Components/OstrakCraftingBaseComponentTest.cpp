@@ -1371,7 +1371,7 @@ TEST_F(DefenceFixture, SpotListsFollowTheStateAndALastDefenceWaits)
     EXPECT_FALSE(noSpot);
     EXPECT_EQ(OstrakShelterDefenceComponent::CountNotConstructed(barricade), 2u);
     // The nearest spot is the name that sorts first, whatever the distance.
-    EXPECT_EQ(OstrakShelterDefenceComponent::FindSiteForItem(barricade, dweller), b);
+    EXPECT_EQ(OstrakShelterDefenceComponent::FindNearestSpot(barricade, dweller), b);
 
     // Building the others leaves the last one buildable.
     DefenceOf(a)->HandleEvent(&a->GetHost(), OSTRAK_EVENT_BEGINDEFENCECONSTRUCTION, nullptr, nullptr);
@@ -1396,7 +1396,7 @@ TEST_F(DefenceFixture, SpotListsFollowTheStateAndALastDefenceWaits)
     OstrakShelterDefenceComponent::PathExists = [](Entity*, Entity*) { return false; };
     EXPECT_EQ(OstrakShelterDefenceComponent::FindBuildableSpots(barricade, dweller, &noSpot), 0);
     EXPECT_TRUE(noSpot);
-    EXPECT_EQ(OstrakShelterDefenceComponent::FindSiteForItem(barricade, dweller), nullptr);
+    EXPECT_EQ(OstrakShelterDefenceComponent::FindNearestSpot(barricade, dweller), nullptr);
 }
 
 TEST_F(DefenceFixture, AFortificationBuiltOnSiteRaisesTheDefenceAndRemovesTheOldItem)
