@@ -283,11 +283,12 @@ function SampleShelter.ShowMessage(key)
     GameConsole:Print("Shelter morning: " .. SampleShelter.LogText(key))
 end
 
--- The localised text of a key for the log, its letters past ASCII as "?"
--- (the log names the line; the player reads it on the screen).
+-- The localised text of a key for the log, cut to bytes: letters past
+-- ASCII come out as "?" or as another letter (the log names the line; the
+-- player reads it on the screen).
 function SampleShelter.LogText(key)
     local text = gConfigHelper:ToAsciiUnsafe(gConfigHelper:GetLocalizedString(key)) or ""
-    return (string.gsub(text, "[\128-\255]", "?"))
+    return (string.gsub(text, "[%c\128-\255]", "?"))
 end
 
 -- The shelter day has begun once the day's first dweller is chosen.

@@ -145,6 +145,17 @@ PLAYED = [
         r"^Main script: \S+ answers the visitor Settler",
         r"^Visit: \S+ accepts SettlerAtTheDoor$",
         r"^Character details: \S+$"]),
+    ("Presentation.play", "OstrakHostShowsWhatAPlayerReadsAndClicks", [
+        r"^Shelter morning: Schron ",
+        r"^Dweller Mechanic\*\d+ selected$",
+        r"^Dweller Cook\*\d+ selected$",
+        r"^Dweller Newcomer\*\d+ selected$",
+        r"^Dweller Mechanic\*\d+ selected$",
+        r"^Dweller \S+ goes scavenging at SampleLocation$",
+        r"^Main script: the yard's message reads NA DWORZE - NISKO$",
+        r"^Scavenge Location index 2$",
+        r"^Dweller \S+ goes scavenging at SampleYard$",
+        r"^Main script: switching to scene SampleYard$"]),
     ("RadioDay2.play", "OstrakHostPlaysTheRadioOnDayTwo", [
         r"^Game start: continue",
         r"^Day begin: morning of day 2",

@@ -59,7 +59,7 @@ local function WriteYardMessage()
     if line then
         tolua.cast(line, "UIText"):SetLocalizedText("Locations/SampleLocation/YardMessage")
         local text = gConfigHelper:ToAsciiUnsafe(gConfigHelper:GetLocalizedString("Locations/SampleLocation/YardMessage"))
-        SampleData.Log("Main script: the yard's message reads " .. string.gsub(text or "", "[\128-\255]", "?"))
+        SampleData.Log("Main script: the yard's message reads " .. string.gsub(text or "", "[%c\128-\255]", "?"))
     end
 end
 

@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""Plays Presentation.play headless (Polish, 1280 x 720), writing a frame
+every 10, and reads what a player reads and where a click lands.
+
+    ostrak_play_presentation.py OSTRAK SAMPLE_DIR WORK_DIR
+
+Checked:
+  - exit 0, the file's promised lines, no fault in the log;
+  - the dweller strip: in the frame written before its first click, the
+    three faces drawn in the strip (told by their colour) and the name under
+    each (read by Tesseract); each of the play file's clicks there falls in
+    one drawn frame, and the dweller the log then selects is the one whose
+    name that frame shows;
+  - the map of the second night: the frame before the tap on it shows a
+    plate (its beige) under the tapped point, the yard's name read on that
+    plate, and the log chooses the yard (location 2) after the tap and the
+    night is spent there (its scene is switched to);
+  - the texts are Polish: each morning line read in the message bar
+    ("Schron", "Dzwony", "Wszyscy"; never the English); a woman's state
+    word on the HUD's information box and in the night set-up's rows is
+    the feminine "Zadowolona", a man's row "Zadowolony"; the yard's world
+    message reads "DWORZE".
+"""
+import os
+import re
+import sys
+
+import numpy
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ostrak_play_run import play  # noqa: E402
+from ostrak_log_checks import log_faults  # noqa: E402
+from ostrak_play_files_checked import promise_problems  # noqa: E402
+from ostrak_frame_checks import frames_after  # noqa: E402
+from ostrak_screenshot_text import read_text  # noqa: E402
+import png_reader  # noqa: E402
+
+PLAY = "Presentation.play"
+# The sample family's templates and the names their pages show.
+NAMES = {"Newcomer": "Ewa", "Mechanic": "Tomasz", "Cook": "Zofia"}
+SELECTED = re.compile(r"^Dweller (\w+)\*\d+ selected$")
+CLICK = re.compile(r"^click (\d+) (\d+)$")
+# The strip's band of the 1280 x 720 frame: its faces and, under them, the
+# names.
+STRIP_ROWS = (145, 200)
+STRIP_COLUMNS = (150, 392)
+
+
+def pixels_of(path):
+    width, height, rows = png_reader.read(path)
+    return numpy.frombuffer(b"".join(bytes(r) for r in rows), dtype=numpy.uint8).reshape(height, width, -1)[:, :, :3]
+
+
+def runs(flags):
+    """(first, last) of each run of true entries."""
+    out, start = [], None
+    for i, on in enumerate(list(flags) + [False]):
+        if on and start is None:
+            start = i
+        elif not on and start is not None:
+            out.append((start, i - 1))
+            start = None
+    return out
+
+
+def strip_faces(pixels):
+    """The column spans of the portraits drawn in the strip: their warm
+    browns, between the frames' dark grey, in columns a portrait's height
+    of them."""
+    top, bottom = STRIP_ROWS
+    left, right = STRIP_COLUMNS
+    band = pixels[top:bottom, left:right].astype(int)
+    r, b = band[:, :, 0], band[:, :, 2]
+    warm = (r >= 45) & (r - b >= 15)
+    columns = warm.sum(axis=0) >= 0.8 * (bottom - top)
+    return [(left + a, left + z) for a, z in runs(columns) if z - a >= 30]
+
+
+def strip_problems(lines, frames, work, clicks):
+    first = next((i for i, l in enumerate(lines) if SELECTED.match(l) and i > 0 and
+                  any("Shelter morning: started" in x for x in lines[:i])), None)
+    if first is None:
+        return ["no dweller was selected by a click on the strip"]
+    written = [int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written$", l) for l in lines[:first]) if m]
+    if not written:
+        return ["no frame written before the strip's first click"]
+    path = os.path.join(frames, "frame-%06d.png" % written[-1])
+    faces = strip_faces(pixels_of(path))
+    if len(faces) != 3:
+        return ["%s: the strip shows %d faces, not the family's three: %s" % (path, len(faces), faces)]
+    # The name under each face, read in its frame's column.
+    shown = []
+    for a, z in faces:
+        ocr = read_text(path, os.path.join(work, "name.png"), NAMES.values(),
+                        crop="%dx26+%d+%d" % (z - a + 14, a - 7, 200), psm="7")
+        name = next((n for n in NAMES.values() if n in ocr), None)
+        if not name:
+            return ["%s: no name read under the face at %d..%d: %r" % (path, a, z, ocr)]
+        shown.append(name)
+    # Each drawn frame spans its face and the half gaps beside it.
+    bounds = [faces[0][0] - 8] + [(faces[k][1] + faces[k + 1][0]) // 2 for k in range(2)] + [faces[2][1] + 8]
+    selected = [NAMES.get(m.group(1), m.group(1)) for m in (SELECTED.match(l) for l in lines[first:]) if m]
+    problems = []
+    for k, (x, y) in enumerate(clicks):
+        column = next((j for j in range(3) if bounds[j] <= x < bounds[j + 1]), None)
+        if column is None:
+            problems.append("the click at %d %d falls in no frame of the strip drawn at %s" % (x, y, bounds))
+            continue
+        got = selected[k] if k < len(selected) else None
+        if got != shown[column]:
+            problems.append("the click at %d %d, on %s's frame, selected %s" % (x, y, shown[column], got))
+    return problems
+
+
+def plate_problems(lines, frames, work, tap):
+    at = next((i for i, l in enumerate(lines) if l == "Scavenge Location index 2"), None)
+    if at is None:
+        return ["the tap on the map never chose the yard (location 2)"]
+    written = [int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written$", l) for l in lines[:at]) if m]
+    path = os.path.join(frames, "frame-%06d.png" % written[-1])
+    pixels = pixels_of(path).astype(int)
+    x, y = tap
+    beige = (pixels[:, :, 0] > 180) & (pixels[:, :, 1] > 170) & (pixels[:, :, 2] > 130) & \
+        (pixels[:, :, 0] - pixels[:, :, 2] > 20)
+    # The plate's beige in the tapped column, above or below the letters
+    # the point may fall on; its run along that row is the plate.
+    spans = [s for r in range(y - 16, y + 17) for s in runs(beige[r]) if s[0] <= x <= s[1]]
+    if not spans:
+        return ["%s: the tapped point %d %d is not on a plate (%s)" % (path, x, y, pixels[y, x])]
+    span = max(spans, key=lambda s: s[1] - s[0])
+    ocr = read_text(path, os.path.join(work, "plate.png"), ["magazynu"],
+                    crop="%dx32+%d+%d" % (span[1] - span[0] + 1, span[0], y - 16), psm="7")
+    problems = []
+    if "magazynu" not in ocr:
+        problems.append("%s: the tapped plate (%d..%d) shows no name: %r" % (path, span[0], span[1], ocr))
+    if not any(re.match(r"^Dweller \S+ goes scavenging at SampleYard$", l) for l in lines[at:]) or \
+            "Main script: switching to scene SampleYard" not in lines[at:]:
+        problems.append("nobody spent the night at the yard")
+    return problems
+
+
+def polish_problems(lines, frames, work):
+    problems = []
+    bar = "640x52+320+656"
+    for word, english in (("Schron", "shelter"), ("Dzwony", "Bells"), ("Wszyscy", "ready")):
+        found = frames_after(lines, [r"^Shelter morning: %s" % word], 1)
+        if not found:
+            problems.append("no morning line logged as %s" % word)
+            continue
+        path = os.path.join(frames, "frame-%06d.png" % found[0])
+        ocr = read_text(path, os.path.join(work, "morning.png"), [word], crop=bar, psm="7")
+        if word not in ocr or english in ocr:
+            problems.append("%s: the morning's line reads %r, not the Polish %s" % (path, ocr.strip(), word))
+    # Ewa's state on the information box, the first morning.
+    found = frames_after(lines, [r"^Shelter morning: Wszyscy"], 1)
+    if found:
+        path = os.path.join(frames, "frame-%06d.png" % found[0])
+        ocr = read_text(path, os.path.join(work, "box.png"), ["Zadowolona"], crop="180x60+24+510", psm="6")
+        if "Ewa" not in ocr or "Zadowolona" not in ocr:
+            problems.append("%s: Ewa's box reads %r, not her feminine state" % (path, ocr.strip()))
+    # The second night's rows: the women's "Zadowolona", the man's
+    # "Zadowolony".
+    found = frames_after(lines, [r"^Scavenge Location index 2$"], -1)
+    if found:
+        path = os.path.join(frames, "frame-%06d.png" % found[0])
+        ocr = read_text(path, os.path.join(work, "rows.png"), ["Zadowolona", "Zadowolony"], crop="560x240+24+400",
+                        psm="11")
+        for row in ("Zadowolona", "Zadowolony"):
+            if row not in ocr:
+                problems.append("%s: the night rows show no %s: %r" % (path, row, ocr))
+    found = frames_after(lines, [r"^Main script: the yard's message reads "], 10)
+    if not found:
+        problems.append("the yard's message was not written")
+    else:
+        path = os.path.join(frames, "frame-%06d.png" % found[0])
+        ocr = read_text(path, os.path.join(work, "yard.png"), ["DWORZE"])
+        if "DWORZE" not in ocr or "OUTSIDE" in ocr:
+            problems.append("%s: the yard's plate reads %r" % (path, ocr))
+    return problems
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    ostrak, sample, work = sys.argv[1:4]
+    frames = os.path.join(work, "frames")
+    with open(os.path.join(sample, "play", PLAY)) as f:
+        steps = [l.strip() for l in f]
+    clicks = [tuple(int(v) for v in m.groups()) for m in map(CLICK.match, steps) if m]
+    tap = next(tuple(int(v) for v in l.split()[1:3]) for l in steps if re.match(r"^tap \d+ \d+$", l))
+    returncode, lines = play(ostrak, sample, work, PLAY, options=["--screenshots", frames, "--every", "10"])
+    # Each night at a location logs its entrance trigger's entries again.
+    problems = log_faults(lines, exempt=[r"CharacterEnterTrigger , dweller: NULL"]) + promise_problems(PLAY, lines)
+    if returncode != 0:
+        problems.append("exit status %d" % returncode)
+    else:
+        problems += strip_problems(lines, frames, work, clicks)
+        problems += plate_problems(lines, frames, work, tap)
+        problems += polish_problems(lines, frames, work)
+    for p in problems:
+        print("FAIL:", p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
