@@ -139,35 +139,43 @@ def plate_problems(lines, frames, work, tap):
     return problems
 
 
+def morning_frames(lines):
+    """The frame written a frame after each of the morning's first three
+    lines, in order."""
+    written = [(i, int(m.group(1))) for i, m in
+               enumerate(re.match(r"^Ostrak: frame (\d+) written$", l) for l in lines) if m]
+    shown = [i for i, l in enumerate(lines) if l.startswith("Shelter morning: ") and "started with" not in l][:3]
+    return [next((n for j, n in written if j > i), None) for i in shown]
+
+
 def polish_problems(lines, frames, work):
     problems = []
     bar = "640x52+320+656"
-    for word, english in (("Schron", "shelter"), ("Dzwony", "Bells"), ("Wszyscy", "ready")):
-        found = frames_after(lines, [r"^Shelter morning: %s" % word], 1)
-        if not found:
-            problems.append("no morning line logged as %s" % word)
-            continue
-        path = os.path.join(frames, "frame-%06d.png" % found[0])
+    shots = morning_frames(lines)
+    if len(shots) != 3 or None in shots:
+        return ["the morning's three lines were not shown with a frame after each: %s" % shots]
+    for shot, (word, english) in zip(shots, (("Schron", "shelter"), ("Dzwony", "Bells"), ("Wszyscy", "ready"))):
+        path = os.path.join(frames, "frame-%06d.png" % shot)
         ocr = read_text(path, os.path.join(work, "morning.png"), [word], crop=bar, psm="7")
         if word not in ocr or english in ocr:
             problems.append("%s: the morning's line reads %r, not the Polish %s" % (path, ocr.strip(), word))
     # Ewa's state on the information box, the first morning.
-    found = frames_after(lines, [r"^Shelter morning: Wszyscy"], 1)
-    if found:
-        path = os.path.join(frames, "frame-%06d.png" % found[0])
-        ocr = read_text(path, os.path.join(work, "box.png"), ["Zadowolona"], crop="180x60+24+510", psm="6")
-        if "Ewa" not in ocr or "Zadowolona" not in ocr:
-            problems.append("%s: Ewa's box reads %r, not her feminine state" % (path, ocr.strip()))
+    path = os.path.join(frames, "frame-%06d.png" % shots[2])
+    ocr = read_text(path, os.path.join(work, "box.png"), ["Zadowolona"], crop="180x60+24+510", psm="6")
+    if "Ewa" not in ocr or "Zadowolona" not in ocr:
+        problems.append("%s: Ewa's box reads %r, not her feminine state" % (path, ocr.strip()))
     # The second night's rows: the women's "Zadowolona", the man's
     # "Zadowolony".
     found = frames_after(lines, [r"^Scavenge Location index 2$"], -1)
-    if found:
+    if not found:
+        problems.append("no frame of the second night's set-up")
+    else:
         path = os.path.join(frames, "frame-%06d.png" % found[0])
         ocr = read_text(path, os.path.join(work, "rows.png"), ["Zadowolona", "Zadowolony"], crop="560x240+24+400",
                         psm="11")
         for row in ("Zadowolona", "Zadowolony"):
             if row not in ocr:
-                problems.append("%s: the night rows show no %s: %r" % (path, row, ocr))
+                problems.append("%s: the night rows show no %s: %r" % (path, row, ocr[:300]))
     found = frames_after(lines, [r"^Main script: the yard's message reads "], 10)
     if not found:
         problems.append("the yard's message was not written")
@@ -175,7 +183,7 @@ def polish_problems(lines, frames, work):
         path = os.path.join(frames, "frame-%06d.png" % found[0])
         ocr = read_text(path, os.path.join(work, "yard.png"), ["DWORZE"])
         if "DWORZE" not in ocr or "OUTSIDE" in ocr:
-            problems.append("%s: the yard's plate reads %r" % (path, ocr))
+            problems.append("%s: the yard's plate is not read in Polish: %r" % (path, ocr[:300]))
     return problems
 
 
