@@ -156,6 +156,11 @@ PLAYED = [
         r"^Scavenge Location index 2$",
         r"^Dweller \S+ goes scavenging at SampleYard$",
         r"^Main script: switching to scene SampleYard$"]),
+    ("PresentationSmall.play", "OstrakHostShowsWhatAPlayerReadsAndClicks", [
+        r"^Visit: SettlerAtTheDoor at the door ",
+        r"^Character details: Newcomer\*\d+$"]),
+    ("PresentationTablet.play", "OstrakHostShowsWhatAPlayerReadsAndClicks", [
+        r"^Shelter morning: The shelter wakes up\.$"]),
     ("RadioDay2.play", "OstrakHostPlaysTheRadioOnDayTwo", [
         r"^Game start: continue",
         r"^Day begin: morning of day 2",

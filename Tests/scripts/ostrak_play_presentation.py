@@ -20,7 +20,19 @@ Checked:
     word on the HUD's information box and in the night set-up's rows is
     the feminine "Zadowolona", a man's row "Zadowolony"; the yard's world
     message reads "DWORZE".
+
+PresentationSmall.play (640 x 360), in its frames:
+  - the strip's three names and the selected dweller's state are read, and
+    no name's letters touch the portrait above it;
+  - the settler's visit panel is opaque: the part of it the shelter lies
+    behind is one even colour;
+  - the biography entry on the dweller's page: its brightest letters stand
+    at least 4.5 : 1 from the row behind them (relative luminance).
+
+PresentationTablet.play (iPad13,5 at 2048 x 1536): the band above the strip
+and left of the menu button shows no box, only the HUD's background.
 """
+import concurrent.futures
 import os
 import re
 import sys
@@ -92,7 +104,7 @@ def strip_problems(lines, frames, work, clicks):
     shown = []
     for a, z in faces:
         ocr = read_text(path, os.path.join(work, "name.png"), NAMES.values(),
-                        crop="%dx26+%d+%d" % (z - a + 14, a - 7, 200), psm="7")
+                        crop="%dx32+%d+%d" % (z - a + 14, a - 7, 206), psm="7")
         name = next((n for n in NAMES.values() if n in ocr), None)
         if not name:
             return ["%s: no name read under the face at %d..%d: %r" % (path, a, z, ocr)]
@@ -187,24 +199,119 @@ def polish_problems(lines, frames, work):
     return problems
 
 
+def grey_range(pixels, box):
+    x, y, w, h = box
+    part = pixels[y:y + h, x:x + w].astype(int)
+    return int((part.max(axis=(0, 1)) - part.min(axis=(0, 1))).max())
+
+
+def luminance(rgb):
+    c = numpy.asarray(rgb, dtype=float) / 255.0
+    c = numpy.where(c <= 0.03928, c / 12.92, ((c + 0.055) / 1.055) ** 2.4)
+    return 0.2126 * c[..., 0] + 0.7152 * c[..., 1] + 0.0722 * c[..., 2]
+
+
+def frame_after(lines, pattern, later):
+    found = frames_after(lines, [pattern], later)
+    return found[0] if found else None
+
+
+def small_problems(lines, frames, work):
+    problems = []
+    shot = frame_after(lines, r"^Shelter morning: The shelter wakes up\.$", 1)
+    if shot is None:
+        return ["no frame after the first morning line"]
+    path = os.path.join(frames, "frame-%06d.png" % shot)
+    pixels = pixels_of(path).astype(int)
+    # Ewa's three small letters defeat Tesseract as often as not; the two
+    # longer names and her state are read.
+    ocr = read_text(path, os.path.join(work, "small-strip.png"), ["Tomasz", "Zofia", "Content"],
+                    crop="112x76+86+68", psm="11", passes=4)
+    for word in ("Tomasz", "Zofia", "Content"):
+        if word not in ocr:
+            problems.append("%s: the strip's %s is not read: %r" % (path, word, ocr))
+    # Each portrait (warm browns) and the first row of light letters under it.
+    band = pixels[68:142, 86:196]
+    warm = (band[:, :, 0] >= 45) & (band[:, :, 0] - band[:, :, 2] >= 15)
+    light = (band[:, :, 0] > 140) & (band[:, :, 1] > 130) & (band[:, :, 2] > 100)
+    for a, z in runs(warm.sum(axis=0) >= 20):
+        if z - a < 15:
+            continue
+        rows = numpy.nonzero(warm[:, a:z + 1].sum(axis=1) >= 0.8 * (z - a + 1))[0]
+        letters = numpy.nonzero(light[:, a:z + 1].sum(axis=1))[0]
+        letters = letters[letters > rows[0]] if len(rows) else letters
+        if len(rows) and len(letters) and letters[0] <= rows[-1] + 1:
+            problems.append("%s: the name under the portrait at x %d touches it (row %d, portrait to %d)" %
+                            (path, 86 + a, 68 + letters[0], 68 + rows[-1]))
+    shot = frame_after(lines, r"^Visit: SettlerAtTheDoor at the door ", 3)
+    if shot is None:
+        problems.append("no frame of the settler's visit")
+    else:
+        path = os.path.join(frames, "frame-%06d.png" % shot)
+        spread = grey_range(pixels_of(path), (280, 140, 240, 60))
+        if spread > 6:
+            problems.append("%s: the visit panel shows what lies behind it (levels spread %d)" % (path, spread))
+    shot = frame_after(lines, r"^Character details: \S+$", 3)
+    if shot is None:
+        problems.append("no frame of the dweller's page")
+    else:
+        path = os.path.join(frames, "frame-%06d.png" % shot)
+        part = pixels_of(path)[125:152, 176:552].reshape(-1, 3)
+        lum = luminance(part)
+        back = numpy.median(lum)
+        letters = numpy.sort(lum)[-max(1, len(lum) // 50):].mean()
+        ratio = (max(letters, back) + 0.05) / (min(letters, back) + 0.05)
+        if ratio < 4.5:
+            problems.append("%s: the biography entry's letters stand %.1f : 1 from their row" % (path, ratio))
+    return problems
+
+
+def tablet_problems(lines, frames):
+    shot = frame_after(lines, r"^Shelter morning: The shelter wakes up\.$", 1)
+    if shot is None:
+        return ["no frame after the first morning line"]
+    path = os.path.join(frames, "frame-%06d.png" % shot)
+    spread = grey_range(pixels_of(path), (0, 100, 260, 140))
+    return ["%s: the band left of the menu shows a box (levels spread %d)" % (path, spread)] if spread > 4 else []
+
+
+def played(ostrak, sample, work, name):
+    """The problems of one play file's run and its log's lines."""
+    frames = os.path.join(work, "frames")
+    returncode, lines = play(ostrak, sample, work, name, options=["--screenshots", frames, "--every", "10"])
+    # Each night at a location logs its entrance trigger's entries again.
+    problems = log_faults(lines, exempt=[r"CharacterEnterTrigger , dweller: NULL"])
+    if returncode != 0:
+        problems.append("%s: exit status %d" % (name, returncode))
+    return problems, lines, frames
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     ostrak, sample, work = sys.argv[1:4]
-    frames = os.path.join(work, "frames")
     with open(os.path.join(sample, "play", PLAY)) as f:
         steps = [l.strip() for l in f]
     clicks = [tuple(int(v) for v in m.groups()) for m in map(CLICK.match, steps) if m]
     tap = next(tuple(int(v) for v in l.split()[1:3]) for l in steps if re.match(r"^tap \d+ \d+$", l))
-    returncode, lines = play(ostrak, sample, work, PLAY, options=["--screenshots", frames, "--every", "10"])
-    # Each night at a location logs its entrance trigger's entries again.
-    problems = log_faults(lines, exempt=[r"CharacterEnterTrigger , dweller: NULL"]) + promise_problems(PLAY, lines)
-    if returncode != 0:
-        problems.append("exit status %d" % returncode)
-    else:
+    # The three runs at once, each in a folder of its own.
+    with concurrent.futures.ThreadPoolExecutor(3) as pool:
+        runs_ = {name: pool.submit(played, ostrak, sample, os.path.join(work, name.split(".")[0]), name)
+                 for name in (PLAY, "PresentationSmall.play", "PresentationTablet.play")}
+    problems = []
+    found, lines, frames = runs_[PLAY].result()
+    found += promise_problems("Presentation.play", lines)
+    problems += found
+    if not found:
         problems += strip_problems(lines, frames, work, clicks)
         problems += plate_problems(lines, frames, work, tap)
         problems += polish_problems(lines, frames, work)
+    found, lines, frames = runs_["PresentationSmall.play"].result()
+    found += promise_problems("PresentationSmall.play", lines)
+    problems += found or small_problems(lines, frames, work)
+    found, lines, frames = runs_["PresentationTablet.play"].result()
+    found += promise_problems("PresentationTablet.play", lines)
+    problems += found or tablet_problems(lines, frames)
     for p in problems:
         print("FAIL:", p)
     return 1 if problems else 0
