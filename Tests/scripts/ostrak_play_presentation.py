@@ -19,7 +19,8 @@ Checked:
     ("Schron", "Dzwony", "Wszyscy"; never the English); a woman's state
     word on the HUD's information box and in the night set-up's rows is
     the feminine "Zadowolona", a man's row "Zadowolony"; the yard's world
-    message reads "DWORZE".
+    message reads "DWORZE"; the end-day button's Polish label stays inside
+    its box.
 
 PresentationSmall.play (640 x 360), in its frames:
   - the strip's three names and the selected dweller's state are read, and
@@ -176,6 +177,21 @@ def polish_problems(lines, frames, work):
     ocr = read_text(path, os.path.join(work, "box.png"), ["Zadowolona"], crop="180x60+24+510", psm="6")
     if "Ewa" not in ocr or "Zadowolona" not in ocr:
         problems.append("%s: Ewa's box reads %r, not her feminine state" % (path, ocr.strip()))
+    # The end-day button's label stays inside its box.
+    pixels = pixels_of(path).astype(int)
+    area = pixels[560:680, 990:1136]
+    box = (area[:, :, 0] > 80) & (area[:, :, 0] - area[:, :, 1] > 20) & (area[:, :, 0] < 200)
+    columns = numpy.nonzero(box.sum(axis=0) >= 40)[0]
+    letters = (area[:, :, 0] > 170) & (area[:, :, 1] > 150) & (area[:, :, 2] > 100)
+    rows = numpy.nonzero(box.sum(axis=1) >= 40)[0]
+    if not len(columns) or not len(rows):
+        problems.append("%s: no end-day button drawn at the lower right" % path)
+    else:
+        lit = numpy.nonzero(letters[rows[0]:rows[-1] + 1].sum(axis=0))[0]
+        if not len(lit) or lit[0] < columns[0] or lit[-1] > columns[-1]:
+            problems.append("%s: the end-day label (columns %s) leaves its box (%d..%d)" %
+                            (path, (990 + lit[0], 990 + lit[-1]) if len(lit) else None, 990 + columns[0],
+                             990 + columns[-1]))
     # The second night's rows: the women's "Zadowolona", the man's
     # "Zadowolony".
     found = frames_after(lines, [r"^Scavenge Location index 2$"], -1)
