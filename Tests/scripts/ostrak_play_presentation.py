@@ -13,7 +13,8 @@ Checked:
     name that frame shows;
   - the map of the second night: the frame before the tap on it shows a
     plate (its beige) under the tapped point, the yard's name read on that
-    plate, and the log chooses the yard (location 2) after the tap and the
+    plate, the warehouse's last visit read as "Dni od ostatniej wizyty: 1"
+    (days since it, for any number), and the log chooses the yard (location 2) after the tap and the
     night is spent there (its scene is switched to);
   - the texts are Polish: each morning line read in the message bar
     ("Schron", "Dzwony", "Wszyscy"; never the English); a woman's state
@@ -144,6 +145,11 @@ def plate_problems(lines, frames, work, tap):
     ocr = read_text(path, os.path.join(work, "plate.png"), ["magazynu"],
                     crop="%dx32+%d+%d" % (span[1] - span[0] + 1, span[0], y - 16), psm="7")
     problems = []
+    # The chosen warehouse's last visit, in words that hold for any number
+    # of days.
+    visit = read_text(path, os.path.join(work, "visit.png"), ["ostatniej wizyty: 1"], crop="400x30+620+258", psm="7")
+    if "ostatniej wizyty: 1" not in visit:
+        problems.append("%s: the last visit reads %r" % (path, visit.strip()))
     if "magazynu" not in ocr:
         problems.append("%s: the tapped plate (%d..%d) shows no name: %r" % (path, span[0], span[1], ocr))
     if not any(re.match(r"^Dweller \S+ goes scavenging at SampleYard$", l) for l in lines[at:]) or \
