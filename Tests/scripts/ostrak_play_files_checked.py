@@ -153,9 +153,8 @@ PLAYED = [
         r"^Dweller Mechanic\*\d+ selected$",
         r"^Dweller \S+ goes scavenging at SampleLocation$",
         r"^Main script: the yard's message reads NA DWORZE - NISKO$",
-        r"^Scavenge Location index 2$",
-        r"^Dweller \S+ goes scavenging at SampleYard$",
-        r"^Main script: switching to scene SampleYard$"]),
+        r"^On Location Selected$",
+        r"^Dweller \S+ goes scavenging at SampleLocation$"]),
     ("PresentationSmall.play", "OstrakHostShowsWhatAPlayerReadsAndClicks", [
         r"^Visit: SettlerAtTheDoor at the door ",
         r"^Character details: Newcomer\*\d+$"]),

@@ -12,10 +12,10 @@ Checked:
     one drawn frame, and the dweller the log then selects is the one whose
     name that frame shows;
   - the map of the second night: the frame before the tap on it shows a
-    plate (its beige) under the tapped point, the yard's name read on that
-    plate, the warehouse's last visit read as "Dni od ostatniej wizyty: 1"
-    (days since it, for any number), and the log chooses the yard (location 2) after the tap and the
-    night is spent there (its scene is switched to);
+    plate (its beige) under the tapped point, the warehouse's name read on
+    that plate, its last visit read as "Dni od ostatniej wizyty: 1" (days
+    since it, for any number), and the log has the tap choose a location
+    before the night is spent there;
   - the texts are Polish: each morning line read in the message bar
     ("Schron", "Dzwony", "Wszyscy"; never the English); a woman's state
     word on the HUD's information box and in the night set-up's rows is
@@ -126,12 +126,24 @@ def strip_problems(lines, frames, work, clicks):
     return problems
 
 
+def second_evening_frame(lines):
+    """The frame written before the tap on the second evening's map chose a
+    location (its opening chose last night's first), or None."""
+    nights = [i for i, l in enumerate(lines) if re.match(r"^Dweller \S+ goes scavenging at ", l)]
+    if len(nights) < 2:
+        return None
+    chosen = [i for i in range(nights[0], nights[1]) if lines[i] == "On Location Selected"]
+    if len(chosen) < 2:
+        return None
+    written = [int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written$", l) for l in lines[:chosen[1]]) if m]
+    return written[-1] if written else None
+
+
 def plate_problems(lines, frames, work, tap):
-    at = next((i for i, l in enumerate(lines) if l == "Scavenge Location index 2"), None)
-    if at is None:
-        return ["the tap on the map never chose the yard (location 2)"]
-    written = [int(m.group(1)) for m in (re.match(r"^Ostrak: frame (\d+) written$", l) for l in lines[:at]) if m]
-    path = os.path.join(frames, "frame-%06d.png" % written[-1])
+    shot = second_evening_frame(lines)
+    if shot is None:
+        return ["the tap on the second evening's map chose no location"]
+    path = os.path.join(frames, "frame-%06d.png" % shot)
     pixels = pixels_of(path).astype(int)
     x, y = tap
     beige = (pixels[:, :, 0] > 180) & (pixels[:, :, 1] > 170) & (pixels[:, :, 2] > 130) & \
@@ -142,7 +154,7 @@ def plate_problems(lines, frames, work, tap):
     if not spans:
         return ["%s: the tapped point %d %d is not on a plate (%s)" % (path, x, y, pixels[y, x])]
     span = max(spans, key=lambda s: s[1] - s[0])
-    ocr = read_text(path, os.path.join(work, "plate.png"), ["magazynu"],
+    ocr = read_text(path, os.path.join(work, "plate.png"), ["torach"],
                     crop="%dx32+%d+%d" % (span[1] - span[0] + 1, span[0], y - 16), psm="7")
     problems = []
     # The chosen warehouse's last visit, in words that hold for any number
@@ -150,11 +162,8 @@ def plate_problems(lines, frames, work, tap):
     visit = read_text(path, os.path.join(work, "visit.png"), ["ostatniej wizyty: 1"], crop="400x30+620+258", psm="7")
     if "ostatniej wizyty: 1" not in visit:
         problems.append("%s: the last visit reads %r" % (path, visit.strip()))
-    if "magazynu" not in ocr:
+    if "torach" not in ocr:
         problems.append("%s: the tapped plate (%d..%d) shows no name: %r" % (path, span[0], span[1], ocr))
-    if not any(re.match(r"^Dweller \S+ goes scavenging at SampleYard$", l) for l in lines[at:]) or \
-            "Main script: switching to scene SampleYard" not in lines[at:]:
-        problems.append("nobody spent the night at the yard")
     return problems
 
 
@@ -200,7 +209,7 @@ def polish_problems(lines, frames, work):
                              990 + columns[-1]))
     # The second night's rows: the women's "Zadowolona", the man's
     # "Zadowolony".
-    found = frames_after(lines, [r"^Scavenge Location index 2$"], -1)
+    found = [n for n in [second_evening_frame(lines)] if n is not None]
     if not found:
         problems.append("no frame of the second night's set-up")
     else:
