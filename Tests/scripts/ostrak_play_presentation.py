@@ -13,7 +13,8 @@ Checked:
     name that frame shows;
   - the map of the second night: the frame before the tap on it shows a
     plate (its beige) under the tapped point, the warehouse's name read on
-    that plate, its last visit read as "Dni od ostatniej wizyty: 1" (days
+    that plate, every plate of the map naming its place, its last visit
+    read as "Dni od ostatniej wizyty: 1" (days
     since it, for any number), and the log has the tap choose a location
     before the night is spent there;
   - the texts are Polish: each morning line read in the message bar
@@ -58,6 +59,8 @@ CLICK = re.compile(r"^click (\d+) (\d+)$")
 # names.
 STRIP_ROWS = (145, 200)
 STRIP_COLUMNS = (150, 392)
+# The night set-up's map in the 1280 x 720 frame: left, top, right, bottom.
+MAP = (24, 70, 584, 390)
 
 
 def pixels_of(path):
@@ -164,6 +167,16 @@ def plate_problems(lines, frames, work, tap):
         problems.append("%s: the last visit reads %r" % (path, visit.strip()))
     if "torach" not in ocr:
         problems.append("%s: the tapped plate (%d..%d) shows no name: %r" % (path, span[0], span[1], ocr))
+    # Every plate on the map (its band of beige rows) names its place.
+    left, top, right, bottom = MAP
+    rows = beige[top:bottom, left:right].sum(axis=1) >= 40
+    for a, z in runs(rows):
+        columns = numpy.nonzero(beige[top + a:top + z + 1, left:right].sum(axis=0))[0]
+        crop = "%dx%d+%d+%d" % (columns[-1] - columns[0] + 1, z - a + 1, left + columns[0], top + a)
+        name = read_text(path, os.path.join(work, "plate.png"), (), crop=crop, psm="7")
+        if sum(c.isalpha() for c in name) < 3:
+            problems.append("%s: the map's plate at rows %d..%d shows no name: %r" % (path, top + a, top + z,
+                                                                                      name.strip()))
     return problems
 
 
