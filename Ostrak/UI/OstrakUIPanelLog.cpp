@@ -146,11 +146,45 @@ const char* EffectName(const OstrakDiaryEntry& entry)
     return entry.GetKind() == OSTRAK_DIARY_TRAUMA ? entry.GetSubId() : "";
 }
 
+// Appends the text as UTF-8 (a lone surrogate as U+FFFD), so a line of any
+// language reads in the log as it is shown.
+void AppendUtf8(DynArray<char>& out, const char16_t* text)
+{
+    for (const char16_t* p = text; p && *p; ++p)
+    {
+        uint32_t code = *p;
+        if (code >= 0xD800 && code < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000)
+            code = 0x10000 + ((code - 0xD800) << 10) + (*++p - 0xDC00);
+        else if (code >= 0xD800 && code < 0xE000)
+            code = 0xFFFD;
+        if (code < 0x80)
+            out.Add(static_cast<char>(code));
+        else if (code < 0x800)
+        {
+            out.Add(static_cast<char>(0xC0 | (code >> 6)));
+            out.Add(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+        else if (code < 0x10000)
+        {
+            out.Add(static_cast<char>(0xE0 | (code >> 12)));
+            out.Add(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.Add(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+        else
+        {
+            out.Add(static_cast<char>(0xF0 | (code >> 18)));
+            out.Add(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.Add(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.Add(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+}
+
 // Logs a text of the log as it is shown, for the played checks.
 void LogLine(const char* what, const char16_t* text)
 {
     DynArray<char> logged;
-    SimpleStringHelpers::AppendWideAsText(logged, text ? text : u"");
+    AppendUtf8(logged, text);
     logged.Add(0);
     GameConsole::Print(0, 0, "[EVENTS LOG] %s: %s", what, logged.GetData());
 }

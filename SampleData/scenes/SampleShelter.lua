@@ -198,11 +198,12 @@ end
 -- are actions of the script class "SampleSay" (a "Text" each), laid out by
 -- pauses and their times, beside a track that starts the scene's
 -- "MorningChores". It starts at the first shelter day; each line shows on
--- the HUD when the sequence reaches it.
+-- the HUD when the sequence reaches it, in the player's language (a "Text"
+-- is the line's key in the string table).
 SampleShelter.MorningLines = {
-    {"The shelter wakes up.", "3"},
-    {"Bells call everyone to the morning chores.", "3"},
-    {"Everyone is ready for the day.", "3"},
+    {"Shelter/Morning/WakesUp", "3"},
+    {"Shelter/Morning/Bells", "3"},
+    {"Shelter/Morning/Ready", "3"},
 }
 
 function SampleShelter.SpawnMorning()
@@ -257,7 +258,7 @@ end
 -- of its own over the HUD and under the game's panels (a panel opened over
 -- it covers it, the receiver leaves it whole beneath). It shows the
 -- morning's lines only: the morning ends with them, or with the day.
-function SampleShelter.ShowMessage(text)
+function SampleShelter.ShowMessage(key)
     if not SampleShelter.MessageText then
         local panel = UIElement:new()
         panel:SetName("SampleMessage")
@@ -265,7 +266,7 @@ function SampleShelter.ShowMessage(text)
         panel:SetPosition(320, 656)
         panel:SetColor(0.08, 0.1, 0.14, 0.9)
         panel:SetWindowAlignment(UIWINDOWALIGNMENT_BOTTOM)
-        local label = UIText:new(text, "DejaVuSans", 28)
+        local label = UIText:new("", "DejaVuSans", 28)
         label:SetName("SampleMessageText")
         label:SetPosition(20, 36)
         label:SetColor(0.95, 0.9, 0.6, 1)
@@ -277,10 +278,17 @@ function SampleShelter.ShowMessage(text)
         SampleShelter.MessageScreen = screen
         SampleShelter.MessagePanel = panel
         SampleShelter.MessageText = label
-    else
-        SampleShelter.MessageText:SetText(text)
     end
-    GameConsole:Print("Shelter morning: " .. text)
+    SampleShelter.MessageText:SetLocalizedText(key)
+    GameConsole:Print("Shelter morning: " .. SampleShelter.LogText(key))
+end
+
+-- The localised text of a key for the log, cut to bytes: letters past
+-- ASCII come out as "?" or as another letter (the log names the line; the
+-- player reads it on the screen).
+function SampleShelter.LogText(key)
+    local text = gConfigHelper:ToAsciiUnsafe(gConfigHelper:GetLocalizedString(key)) or ""
+    return (string.gsub(text, "[%c\128-\255]", "?"))
 end
 
 -- The shelter day has begun once the day's first dweller is chosen.

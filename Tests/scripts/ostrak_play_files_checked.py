@@ -156,6 +156,21 @@ PLAYED = [
         r"^Main script: \S+ answers the visitor Settler",
         r"^Visit: \S+ accepts SettlerAtTheDoor$",
         r"^Character details: \S+$"]),
+    ("Presentation.play", "OstrakHostShowsWhatAPlayerReadsAndClicks", [
+        r"^Shelter morning: Schron ",
+        r"^Dweller Mechanic\*\d+ selected$",
+        r"^Dweller Cook\*\d+ selected$",
+        r"^Dweller Newcomer\*\d+ selected$",
+        r"^Dweller Mechanic\*\d+ selected$",
+        r"^Dweller \S+ goes scavenging at SampleLocation$",
+        r"^Main script: the yard's message reads NA DWORZE - NISKO$",
+        r"^On Location Selected$",
+        r"^Dweller \S+ goes scavenging at SampleLocation$"]),
+    ("PresentationSmall.play", "OstrakHostShowsWhatAPlayerReadsAndClicks", [
+        r"^Visit: SettlerAtTheDoor at the door ",
+        r"^Character details: Newcomer\*\d+$"]),
+    ("PresentationTablet.play", "OstrakHostShowsWhatAPlayerReadsAndClicks", [
+        r"^Shelter morning: The shelter wakes up\.$"]),
     ("RadioDay2.play", "OstrakHostPlaysTheRadioOnDayTwo", [
         r"^Game start: continue",
         r"^Day begin: morning of day 2",

@@ -1211,10 +1211,16 @@ def morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work):
     # time; each onset is read to the tenth of a second its gust's attack
     # reaches a third of the loudest gust's level).
     back = max([i for i, l in enumerate(play_log) if l == "Main script: switching to scene SampleShelter"] or [0])
-    blown = [m for m in (re.match(r"^Ambient sound Wind: Wind (played|started), again in (\d+\.\d+) s$", l)
-                         for l in play_log[back:]) if m]
-    pauses = [float(m.group(2)) for m in blown]
-    after_play = [float(m.group(2)) for m in blown if m.group(1) == "played"]
+    blown = [(i, m) for i, m in ((i, re.match(r"^Ambient sound Wind: Wind (played|started), again in (\d+\.\d+) s$",
+                                             l)) for i, l in enumerate(play_log) if i >= back) if m]
+    pauses = [float(m.group(2)) for _, m in blown]
+    # A gust played in the morning's dark fades with the scene's sound and
+    # is heard or not by where its attack falls in the fade: the gusts
+    # counted are those played once the day has begun, and a heard onset
+    # of a gust of the dark is left out.
+    day = next((i for i, l in enumerate(play_log) if i > back and l.startswith("Day begin: day 2 starts")), back)
+    after_play = [float(m.group(2)) for i, m in blown if m.group(1) == "played" and i > day]
+    in_dark = len([1 for i, m in blown if m.group(1) == "played" and i <= day])
     played = len(after_play)
     wind = wave_levels(sound, WIND, 0.1)
     onsets = [start for start, length in runs_of(wind > 0.3 * wind.max(), 0.1)] if len(wind) else []
@@ -1222,6 +1228,9 @@ def morning_logs_and_wind(play_log, numbers, pictures, frames, sound, work):
     night = max(range(len(gaps)), key=lambda i: gaps[i]) if gaps else -1
     heard = onsets[night + 1:]
     day2 = gaps[night + 1:]
+    extra = len(heard) - len(after_play)
+    if 0 < extra <= in_dark:
+        heard, day2 = heard[extra:], day2[extra:]
     print("wind: gusts at %s s; the second morning's %d heard %s apart, %d played with pauses %s" %
           (["%.1f" % t for t in onsets], len(heard), ["%.1f" % g for g in day2], played, pauses))
     if not pauses or any(not 6.0 <= p <= 10.0 for p in pauses):

@@ -265,14 +265,18 @@ def marker_boxes(picture, box):
 
 def check_location_markers(lines, shot, problems):
     """The evenings' town map: one marker, at the first unnamed placeholder
-    of the recipe (the marker button is centred on it: 180 x 36 units),
+    of the recipe (the marker button is centred on it: 180 x 36 units, its
+    plate drawn from the recipe's "BG" position),
     with the icon's gold at its left and dark name text on its ground; no
     other marker anywhere on the map."""
     recipe = recipe_elements(END_DAY_RECIPE)
     (mx, my), (mw, mh), _ = recipe["Map"]
     places = [position for name, position in recipe["LocationMarkers"][2]
               if name == "" and position is not None]
-    (_, (bw, bh), _) = recipe["Reference"]
+    (_, (bw, bh), parts) = recipe["Reference"]
+    # The plate ("BG") stands where the marker's recipe puts it, left of the
+    # button's own box by its selection frame.
+    plate_x = dict(parts)["BG"][0]
     px, py = places[0]
     seen = 0
     for n in night_setup_frames(lines, shot):
@@ -287,7 +291,7 @@ def check_location_markers(lines, shot, problems):
             continue
         seen += 1
         markers = marker_boxes(picture, box)
-        left, top = (px - bw / 2) * k, (py - bh / 2) * k
+        left, top = (px - bw / 2 + plate_x) * k, (py - bh / 2) * k
         if len(markers) != 1:
             problems.append("night set-up frame %d: the town map shows %d location markers (%s), not the "
                             "warehouse's one at %.0f, %.0f" % (n, len(markers), markers, left, top))

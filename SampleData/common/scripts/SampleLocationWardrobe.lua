@@ -57,8 +57,9 @@ local function WriteYardMessage()
     local plate = label and tolua.cast(label, "InGameUIEntity"):GetUIElement()
     local line = plate and plate:FindElementByName("MessageText")
     if line then
-        tolua.cast(line, "UIText"):SetText("OUTSIDE - KEEP LOW")
-        SampleData.Log("Main script: the yard's message reads OUTSIDE - KEEP LOW")
+        tolua.cast(line, "UIText"):SetLocalizedText("Locations/SampleLocation/YardMessage")
+        local text = gConfigHelper:ToAsciiUnsafe(gConfigHelper:GetLocalizedString("Locations/SampleLocation/YardMessage"))
+        SampleData.Log("Main script: the yard's message reads " .. string.gsub(text or "", "[%c\128-\255]", "?"))
     end
 end
 

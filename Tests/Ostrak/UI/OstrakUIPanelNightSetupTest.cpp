@@ -581,8 +581,10 @@ TEST_F(NightSetupTest, StateNotesAndTheLanguageRebuild)
     EXPECT_EQ(Tasks.GetSelectedDweller(), Dwellers[0]);
     // The other jobs wait for the next change.
     EXPECT_EQ(Tasks.GuardCount, 1);
-    const std::string polish = LocalizedNarrow("CharacterParameters/Hunger/Levels/1", 0);
+    // Bob is a woman: the Polish word takes her form.
+    const std::string polish = LocalizedNarrow("CharacterParameters/Hunger/Levels/1", 1);
     EXPECT_NE(polish, hunger);
+    EXPECT_NE(polish, LocalizedNarrow("CharacterParameters/Hunger/Levels/1", 0));
     EXPECT_EQ(stateLine(1).substr(0, polish.size()), polish);
     EXPECT_EQ(Narrow(Panel->GetBedText(1)->GetText()), LocalizedNarrow("UI/Scavenge/ButtonSleepInBed") + " [1/1]");
     Strings->SetSystemLanguage(LANGUAGE_ENGLISH);
