@@ -737,8 +737,8 @@ void OstrakGameDelegate::OnClose()
     gOstrakDialogueSystem.Clear();
     gOstrakDiary.Clear();
     gOstrakGlobalState.Clear();
-    gOstrakScavengeReturnSystem.Clear();
     gOstrakSpawnInShelterSystem.Clear();
+    gOstrakScavengeReturnSystem.Clear();
     gOstrakVisitsSystemConfig.Clear();
     gOstrakVisitsSystem.Clear();
     gOstrakComfortConfig.Clear();
@@ -1076,6 +1076,9 @@ void OstrakGameDelegate::ReportCommonResources(DistributionResourceList& list)
     LuaGameDelegate::ReportCommonResources(list);
     LoadConfigs();
     CreateGameStates();
+    // Each state's panels and screens are packaged with the common data.
+    for (OstrakGameStateBase* state : GameStates)
+        state->PreloadUI();
     DestroyGameStates();
     OstrakLoadingScreen::Construct()->Release();
     ReportSoundEntries(list);

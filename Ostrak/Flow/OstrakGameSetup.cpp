@@ -11,6 +11,7 @@
 #include "Ostrak/Data/OstrakScenariosConfig.h"
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
+#include "Ostrak/Visits/OstrakVisitsSystemConfig.h"
 
 const char* const OstrakGameSetup::STORY_SCENARIO = "KV_Story1";
 
@@ -102,6 +103,7 @@ const OstrakRadioDiary& OstrakGameSetup::GetDefaultRadioDiary()
 void OstrakGameSetup::Reset()
 {
     Info = OstrakGameSetupInfo();
+    VisitTypes.Reset();
     DebugVisits.Reset();
     MemoryHoles.Reset();
     InitialParameters.Reset();
@@ -247,6 +249,9 @@ void OstrakGameSetup::ApplyScenario()
                 RadioChannelEvents.Add(record);
         }
     }
+    VisitTypes.Reset();
+    for (OstrakVisitTypeInfo* type : gOstrakVisitsSystemConfig.VisitTypes)
+        VisitTypes.Add(type);
 }
 
 void OstrakGameSetup::LogInitialSetup()
@@ -300,6 +305,7 @@ void OstrakGameSetup::CopyFrom(const OstrakGameSetup& other)
     VisitsGroupName = other.VisitsGroupName;
     ActiveTimelineName = other.ActiveTimelineName;
     PendingRadioComment = other.PendingRadioComment;
+    VisitTypes = other.VisitTypes;
     DebugVisits = other.DebugVisits;
     MemoryHoles = other.MemoryHoles;
     InitialParameters = other.InitialParameters;

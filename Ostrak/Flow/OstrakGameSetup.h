@@ -37,6 +37,8 @@ struct OstrakGameSetupInfo
     RTTI_DECLARE_RECORD(OstrakGameSetupInfo)
 };
 
+class OstrakVisitTypeInfo;
+
 // What the daily radio choice asks of the diary.
 class OstrakRadioDiary
 {
@@ -129,6 +131,8 @@ public:
     NameString VisitsGroupName;
     NameString ActiveTimelineName;
     NameString PendingRadioComment;
+    // The visits configuration's visit types, in its order; not owned.
+    DynArray<OstrakVisitTypeInfo*> VisitTypes;
     DynArray<OstrakTimelineVisitDef> DebugVisits;
     DynArray<OstrakTimelineMemoryHoleDef> MemoryHoles;
     DynArray<OstrakTimelineInitialParametersDef> InitialParameters;

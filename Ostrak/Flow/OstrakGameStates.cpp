@@ -257,9 +257,11 @@ void OstrakGameStateBase::PromoteInputController()
     {
         if (!InputControllers[i]->IsTouchActive())
             continue;
+        // The first claimant takes the top; later ones wait their turn.
         OstrakInputController* claimant = InputControllers[i];
         InputControllers[i] = InputControllers[count - 1];
         InputControllers[count - 1] = claimant;
+        return;
     }
 }
 

@@ -278,6 +278,8 @@ void OstrakMusicDirector::StopAmbience()
             SetFadeState(entry, OSTRAK_AMBIENCE_FADING_OUT);
             entry.State |= OSTRAK_AMBIENCE_DISCARD;
         }
+    // A closed radio's wait for the end of its broadcast ends with the rest.
+    CloseDelay = 0.0f;
 }
 
 bool OstrakMusicDirector::HasAmbience(const NameString& soundEntry) const

@@ -41,6 +41,7 @@ extern "C" {
 #include "Ostrak/Flow/OstrakGlobalState.h"
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
 #include "Ostrak/Shelter/OstrakScene.h"
+#include "Ostrak/Visits/OstrakDialogueSystem.h"
 #include "Ostrak/Visits/OstrakDiary.h"
 #include "Ostrak/Visits/OstrakDiaryEntry.h"
 #include "Support/SampleDataTestSupport.h"
@@ -1078,5 +1079,26 @@ TEST_F(OstrakGameDelegateOutlineTest, EnvelopesOfTheGraphicsConfigurationColourT
 
     Delegate.ResetOutlineEnvelopes();
     EXPECT_EQ(static_cast<ColorEnvelopeEntity*>(Delegate.GetOutlineEnvelope(1))->GetState().PlayTime, 0.0f);
+}
+// The packaging report prefetches the templates of every game state's
+// panels: the base list, the "Game" state's and the "Ending" state's.
+TEST_F(OstrakGameDelegateOutlineTest, PackagingPrefetchesTheTemplatesOfEachGameState)
+{
+    const char* const templates[] = {"UI/MessageBox", "UI/EndDayUI", "UI/Inventory", "UI/EndingUI"};
+    ASSERT_NE(gTemplateManager.GetRoot(), nullptr);
+    for (const char* path : templates)
+    {
+        EntityTemplateStub* stub = gTemplateManager.GetRoot()->FindStubByPath(path);
+        ASSERT_NE(stub, nullptr) << path;
+        EXPECT_EQ(stub->Template, nullptr) << path;
+    }
+    DistributionResourceList list;
+    TestSupport::Stderr([&] { Delegate.ReportCommonResources(list); });
+    for (const char* path : templates)
+        EXPECT_NE(gTemplateManager.GetRoot()->FindStubByPath(path)->Template, nullptr) << path;
+    EXPECT_EQ(Delegate.GetGameStateCount(), 0);
+    Delegate.ResetConfigs();
+    gOstrakDialogueSystem.Clear();
+    gSoundEntriesContainer.RemoveAllSoundEntries();
 }
 #endif

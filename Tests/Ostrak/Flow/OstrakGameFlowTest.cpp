@@ -244,7 +244,7 @@ TEST_F(OstrakGameFlowTest, EndingsFinishTheGameOnceAfterOneSecond)
     d.DestroyGameStates();
 }
 
-TEST_F(OstrakGameFlowTest, TheLastClaimingControllerEndsOnTop)
+TEST_F(OstrakGameFlowTest, TheFirstClaimingControllerChangesPlacesWithTheTop)
 {
     OstrakGameStateBase state("Test");
     ClaimingController* a = new ClaimingController("A", true);
@@ -255,11 +255,12 @@ TEST_F(OstrakGameFlowTest, TheLastClaimingControllerEndsOnTop)
     state.AddInputController(c);
     state.PromoteInputController();
     EXPECT_EQ(state.GetInputController(0), c);
-    EXPECT_EQ(state.GetInputController(1), a);
-    EXPECT_EQ(state.GetInputController(2), b);
+    EXPECT_EQ(state.GetInputController(1), b);
+    EXPECT_EQ(state.GetInputController(2), a);
     // The active one claims: nothing moves.
     state.PromoteInputController();
-    EXPECT_EQ(state.GetInputController(2), b);
+    EXPECT_EQ(state.GetInputController(1), b);
+    EXPECT_EQ(state.GetInputController(2), a);
 
     // Without controllers the default one is added and activated once; a
     // second call reactivates it.

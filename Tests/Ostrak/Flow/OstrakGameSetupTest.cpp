@@ -18,6 +18,7 @@
 #include "Ostrak/Flow/OstrakGameDelegate.h"
 #include "Ostrak/Flow/OstrakGameSetup.h"
 #include "Ostrak/Flow/QVOstrakGamerProfile.h"
+#include "Ostrak/Visits/OstrakVisitsSystemConfig.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 
@@ -219,6 +220,32 @@ TEST_F(OstrakGameSetupTest, RandomSetupsDrawScenarioAndTimelineFromTheLinearGene
     EXPECT_EQ(setup.Scenario, nullptr);
     EXPECT_EQ(setup.Info.TimelineName.GetText(), nullptr);
     EXPECT_EQ(gRandomSeed.Words[0], before);
+}
+
+// The setup lists the visits configuration's visit types in its order,
+// afresh at each setup, and a copy of the setup lists the same objects.
+TEST_F(OstrakGameSetupTest, TheSetupListsTheConfiguredVisitTypes)
+{
+    DynArray<OstrakVisitTypeInfo*> saved = gOstrakVisitsSystemConfig.VisitTypes;
+    OstrakVisitTypeInfo first, second;
+    gOstrakVisitsSystemConfig.VisitTypes.Reset();
+    gOstrakVisitsSystemConfig.VisitTypes.Add(&first);
+    gOstrakVisitsSystemConfig.VisitTypes.Add(&second);
+    OstrakGameSetup setup;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        TestSupport::Stderr([&] { setup.Setup(NameString("Alpha")); });
+        ASSERT_EQ(setup.VisitTypes.Size(), 2) << pass;
+        EXPECT_EQ(setup.VisitTypes[0], &first);
+        EXPECT_EQ(setup.VisitTypes[1], &second);
+    }
+    OstrakGameSetup copy;
+    copy.CopyFrom(setup);
+    ASSERT_EQ(copy.VisitTypes.Size(), 2);
+    EXPECT_EQ(copy.VisitTypes[1], &second);
+    setup.Reset();
+    EXPECT_EQ(setup.VisitTypes.Size(), 0);
+    gOstrakVisitsSystemConfig.VisitTypes = saved;
 }
 
 TEST_F(OstrakGameSetupTest, LocationPacksFromPlayCountsOrForcedNewContent)

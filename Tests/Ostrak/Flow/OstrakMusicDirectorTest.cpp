@@ -392,6 +392,15 @@ TEST_F(OstrakMusicDirectorRadioTest, ClosingDuringTodaysBroadcastKeepsFullLevelF
     EXPECT_EQ(Out.Volumes[voice], 0.0f);
 }
 
+TEST_F(OstrakMusicDirectorRadioTest, StoppingTheAmbienceEndsTheClosedRadiosDelay)
+{
+    ListenFully();
+    Director.SetRadioMode();
+    Director.StopAmbience();
+    TickAt(16.0);
+    EXPECT_NEAR(Director.GetRadioLevel(), 0.5f, 1e-5);
+}
+
 TEST_F(OstrakMusicDirectorRadioTest, APausingVoiceFadesTheRadioOutAtOnce)
 {
     ListenFully();
