@@ -325,6 +325,28 @@ TEST_F(OstrakItemEquipmentTest, AnItemWithoutSlotStacksItsFactorsAndUnequipsOneA
     EXPECT_TRUE(gHeard.empty()) << "no slot, nothing carried";
 }
 
+TEST_F(OstrakItemEquipmentTest, DeathTakesOffEverythingEquippedInEverySlot)
+{
+    OstrakItemEntity* item = Make();
+    for (const char* name : {"Coat", "Charm", "Backpack"})
+        item->EquipmentContainer.AddItems(NameString(name), 1);
+    item->EquipmentContainer.SlotCount = 5;
+    for (const char* name : {"Coat", "Charm", "Charm", "Backpack"})
+        ASSERT_TRUE(item->EquipItem(NameString(name)));
+    SafePointer<OstrakItemEntity> alive(item);
+    Stderr([&] { item->Die(NameString("Shot")); });
+    ASSERT_TRUE(alive.Get());
+    EXPECT_EQ(item->GetEquippedItemNames().Size(), 0);
+    // Every multiplier divided out, every addition taken back, the bag's
+    // slots returned.
+    EXPECT_FLOAT_EQ(Value(item, "ColdMult"), 1.0f);
+    EXPECT_FLOAT_EQ(Value(item, "Armour"), 0.0f);
+    EXPECT_FLOAT_EQ(Value(item, "LuckMult"), 1.0f);
+    EXPECT_EQ(item->EquipmentContainer.SlotCount, 5);
+    // The units stay in the inventory.
+    EXPECT_EQ(item->EquipmentContainer.GetItemCount(NameString("Charm")), 1);
+}
+
 TEST_F(OstrakItemEquipmentTest, ABagAddsSlotsOnlyWhereItReallyDidAndTakesBackJustThose)
 {
     const NameString bag("Backpack"), food("Food");
