@@ -451,6 +451,13 @@ void OstrakItemEntity::Die(const NameString& cause, int32_t a, int32_t b, float 
         RefreshContextMenu(false, false);
 }
 
+void OstrakItemEntity::Destroy()
+{
+    if (Focused)
+        SetFocus(false);
+    OstrakGameEntity::Destroy();
+}
+
 void OstrakItemEntity::OnDayBegin()
 {
     SafePointer<OstrakItemEntity> self(this);

@@ -52,7 +52,7 @@ public:
         for (uint32_t id : {uint32_t(OSTRAK_EVENT_GETCARRIEDITEM), uint32_t(OSTRAK_EVENT_CARRYITEM),
                             uint32_t(OSTRAK_EVENT_SETCOMBATMODE), uint32_t(OSTRAK_EVENT_SPEAK),
                             uint32_t(OSTRAK_EVENT_ADDFUEL), uint32_t(OSTRAK_EVENT_GETFUEL),
-                            uint32_t(OSTRAK_EVENT_GETITEMSPEECH)})
+                            uint32_t(OSTRAK_EVENT_GETITEMSPEECH), uint32_t(OSTRAK_EVENT_FOCUS)})
             EventList.Add(id);
     }
     const char* GetClassName() const override { return "EquipmentProbe"; }
@@ -92,6 +92,9 @@ public:
         }
         case OSTRAK_EVENT_GETFUEL:
             *static_cast<float*>(data) = gComponentFuel;
+            break;
+        case OSTRAK_EVENT_FOCUS:
+            gHeard.push_back(std::string("focus:") + (*static_cast<bool*>(data) ? "on" : "off"));
             break;
         case OSTRAK_EVENT_GETITEMSPEECH:
             for (const char* text : gItemSpeech)
@@ -345,6 +348,24 @@ TEST_F(OstrakItemEquipmentTest, DeathTakesOffEverythingEquippedInEverySlot)
     EXPECT_EQ(item->EquipmentContainer.SlotCount, 5);
     // The units stay in the inventory.
     EXPECT_EQ(item->EquipmentContainer.GetItemCount(NameString("Charm")), 1);
+}
+
+TEST_F(OstrakItemEquipmentTest, AFocusedEntityLeavingTheGameIsUnfocusedFirst)
+{
+    struct Case
+    {
+        bool focused;
+        std::vector<std::string> heard;
+    };
+    for (const Case& c : {Case{true, {"focus:off"}}, Case{false, {}}})
+    {
+        OstrakItemEntity* item = Make();
+        if (c.focused)
+            item->SetFocus(true);
+        gHeard.clear();
+        Stderr([&] { item->Destroy(); });
+        EXPECT_EQ(gHeard, c.heard) << "focused " << c.focused;
+    }
 }
 
 TEST_F(OstrakItemEquipmentTest, ABagAddsSlotsOnlyWhereItReallyDidAndTakesBackJustThose)
