@@ -441,6 +441,23 @@ void OstrakItemEntity::UpdateActions()
     }
 }
 
+void OstrakItemEntity::Die(const NameString& cause, int32_t a, int32_t b, float c)
+{
+    SafePointer<OstrakItemEntity> self(this);
+    OstrakGameEntity::Die(cause, a, b, c);
+    for (uint32_t slot = 0; self.Get() && slot < uint32_t(OstrakCarriedItems::SLOT_COUNT); ++slot)
+        UnequipSlot(slot);
+    if (self.Get())
+        RefreshContextMenu(false, false);
+}
+
+void OstrakItemEntity::Destroy()
+{
+    if (Focused)
+        SetFocus(false);
+    OstrakGameEntity::Destroy();
+}
+
 void OstrakItemEntity::OnDayBegin()
 {
     SafePointer<OstrakItemEntity> self(this);

@@ -95,6 +95,12 @@ public:
     void Update() override;
     void OnDayBegin() override;
     void OnAfterDayBegin() override;
+    // The game entity's death, then everything equipped in every slot is
+    // taken off (its effects on the parameters undone) and the menu redrawn.
+    void Die(const NameString& cause, int32_t a = 0, int32_t b = 0, float c = 0.0f) override;
+    // Leaving the game: a focused entity gives up the focus first, while its
+    // components and buttons still listen.
+    void Destroy() override;
     // The game entity's, then every action's Lua "OnSkipTime".
     void SkipTime(const OstrakSkipTimeInfo& info) override;
 

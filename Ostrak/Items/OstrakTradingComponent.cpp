@@ -552,8 +552,8 @@ void OstrakTradingComponent::StoreBoughtUnits(const OstrakInventoryElement& elem
 
 void OstrakTradingComponent::SimulateDaysAway()
 {
-    const char* scene = gEntityManager.GetSceneFileName();
-    const int days = gOstrakDiary.GetDaysSinceLocationLastVisited(NameString(scene ? scene : ""));
+    // No name: the diary answers for the scene loaded last, this location.
+    const int days = gOstrakDiary.GetDaysSinceLocationLastVisited(NameString());
     SideSelling(days);
     GameConsole::PrintWarning(2, "TRADER:: After Side Selling:");
     PrintTraderState(true, false, false);

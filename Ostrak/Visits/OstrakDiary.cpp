@@ -7,6 +7,7 @@
 #include "Core/Memory.h"
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/RTTIPropertyManager.h"
+#include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Data/OstrakMainParams.h"
 #include "Ostrak/Data/OstrakStoryEventConfig.h"
 #include "Ostrak/Data/OstrakTriggerConfig.h"
@@ -707,20 +708,34 @@ bool OstrakDiary::HasFulfilledCharacterRequest(const NameString& name) const
     return false;
 }
 
+namespace
+{
+// Without a name the location asked about is the scene loaded last.
+NameString LocationOrLoadedScene(const NameString& name)
+{
+    if (!name.IsEmpty())
+        return name;
+    const char* scene = gEntityManager.GetSceneFileName();
+    return NameString(scene ? scene : "");
+}
+}  // namespace
+
 int OstrakDiary::GetLocationFirstVisitedDay(const NameString& name) const
 {
+    const NameString location = LocationOrLoadedScene(name);
     for (const OstrakDiaryEntry* entry : Entries)
         if (const auto* visit = As<OstrakDiaryEntryLocationVisited>(entry))
-            if (SameText(visit->LocationName, name))
+            if (SameText(visit->LocationName, location))
                 return static_cast<int>(entry->Day);
     return -1;
 }
 
 int OstrakDiary::GetLocationLastVisitedDay(const NameString& name) const
 {
+    const NameString location = LocationOrLoadedScene(name);
     for (int i = Entries.Size() - 1; i >= 0; --i)
         if (const auto* visit = As<OstrakDiaryEntryLocationVisited>(Entries[i]))
-            if (SameText(visit->LocationName, name))
+            if (SameText(visit->LocationName, location))
                 return static_cast<int>(visit->Day);
     return -1;
 }

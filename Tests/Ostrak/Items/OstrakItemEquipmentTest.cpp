@@ -52,7 +52,7 @@ public:
         for (uint32_t id : {uint32_t(OSTRAK_EVENT_GETCARRIEDITEM), uint32_t(OSTRAK_EVENT_CARRYITEM),
                             uint32_t(OSTRAK_EVENT_SETCOMBATMODE), uint32_t(OSTRAK_EVENT_SPEAK),
                             uint32_t(OSTRAK_EVENT_ADDFUEL), uint32_t(OSTRAK_EVENT_GETFUEL),
-                            uint32_t(OSTRAK_EVENT_GETITEMSPEECH)})
+                            uint32_t(OSTRAK_EVENT_GETITEMSPEECH), uint32_t(OSTRAK_EVENT_FOCUS)})
             EventList.Add(id);
     }
     const char* GetClassName() const override { return "EquipmentProbe"; }
@@ -92,6 +92,9 @@ public:
         }
         case OSTRAK_EVENT_GETFUEL:
             *static_cast<float*>(data) = gComponentFuel;
+            break;
+        case OSTRAK_EVENT_FOCUS:
+            gHeard.push_back(std::string("focus:") + (*static_cast<bool*>(data) ? "on" : "off"));
             break;
         case OSTRAK_EVENT_GETITEMSPEECH:
             for (const char* text : gItemSpeech)
@@ -323,6 +326,46 @@ TEST_F(OstrakItemEquipmentTest, AnItemWithoutSlotStacksItsFactorsAndUnequipsOneA
     EXPECT_FLOAT_EQ(Value(item, "LuckMult"), 1.0f);
     EXPECT_FALSE(item->IsItemEquipped(NameString("Charm")));
     EXPECT_TRUE(gHeard.empty()) << "no slot, nothing carried";
+}
+
+TEST_F(OstrakItemEquipmentTest, DeathTakesOffEverythingEquippedInEverySlot)
+{
+    OstrakItemEntity* item = Make();
+    for (const char* name : {"Coat", "Charm", "Backpack"})
+        item->EquipmentContainer.AddItems(NameString(name), 1);
+    item->EquipmentContainer.SlotCount = 5;
+    for (const char* name : {"Coat", "Charm", "Charm", "Backpack"})
+        ASSERT_TRUE(item->EquipItem(NameString(name)));
+    SafePointer<OstrakItemEntity> alive(item);
+    Stderr([&] { item->Die(NameString("Shot")); });
+    ASSERT_TRUE(alive.Get());
+    EXPECT_EQ(item->GetEquippedItemNames().Size(), 0);
+    // Every multiplier divided out, every addition taken back, the bag's
+    // slots returned.
+    EXPECT_FLOAT_EQ(Value(item, "ColdMult"), 1.0f);
+    EXPECT_FLOAT_EQ(Value(item, "Armour"), 0.0f);
+    EXPECT_FLOAT_EQ(Value(item, "LuckMult"), 1.0f);
+    EXPECT_EQ(item->EquipmentContainer.SlotCount, 5);
+    // The units stay in the inventory.
+    EXPECT_EQ(item->EquipmentContainer.GetItemCount(NameString("Charm")), 1);
+}
+
+TEST_F(OstrakItemEquipmentTest, AFocusedEntityLeavingTheGameIsUnfocusedFirst)
+{
+    struct Case
+    {
+        bool focused;
+        std::vector<std::string> heard;
+    };
+    for (const Case& c : {Case{true, {"focus:off"}}, Case{false, {}}})
+    {
+        OstrakItemEntity* item = Make();
+        if (c.focused)
+            item->SetFocus(true);
+        gHeard.clear();
+        Stderr([&] { item->Destroy(); });
+        EXPECT_EQ(gHeard, c.heard) << "focused " << c.focused;
+    }
 }
 
 TEST_F(OstrakItemEquipmentTest, ABagAddsSlotsOnlyWhereItReallyDidAndTakesBackJustThose)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Core/RandomSeed.h"
+#include "Engine/Scene/EntityManager.h"
 #include "Ostrak/Entities/OstrakComponentBase.h"
 #include "Ostrak/Entities/OstrakEvents.h"
 #include "Ostrak/Entities/OstrakGameEntity.h"
@@ -73,6 +74,39 @@ TEST_F(OstrakDiaryTest, ScriptQueriesAnswerFromThePlainTextAndKillEntries)
     gOstrakGlobalState.CurrentDay = 8;
     EXPECT_EQ(gOstrakDiary.GetDaysSinceCharacterEnteredTrigger(NameString("Ann"), NameString("Door")), 2);
     EXPECT_EQ(gOstrakDiary.GetDaysSinceDwellerEnteredTrigger(NameString("Door")), 2);
+}
+
+TEST_F(OstrakDiaryTest, ALocationQueryWithoutANameAsksAboutTheSceneLoadedLast)
+{
+    gOstrakGlobalState.CurrentDay = 2;
+    gOstrakDiary.LogLocationVisited(nullptr, NameString("Harbour"), 0);
+    gOstrakGlobalState.CurrentDay = 5;
+    gOstrakDiary.LogLocationVisited(nullptr, NameString("Harbour"), 0);
+    gOstrakDiary.LogLocationVisited(nullptr, NameString("Mill"), 0);
+    gOstrakGlobalState.CurrentDay = 7;
+    struct Case
+    {
+        const char* scene;
+        int first, last, sinceFirst, sinceLast;
+    };
+    const Case cases[] = {
+        {"Harbour", 2, 5, 5, 2},
+        {"Mill", 5, 5, 2, 2},
+        {"Church", -1, -1, -1, -1},
+        {nullptr, -1, -1, -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        gEntityManager.SetSceneFileName(c.scene);
+        SCOPED_TRACE(c.scene ? c.scene : "no scene");
+        EXPECT_EQ(gOstrakDiary.GetLocationFirstVisitedDay(NameString()), c.first);
+        EXPECT_EQ(gOstrakDiary.GetLocationLastVisitedDay(NameString()), c.last);
+        EXPECT_EQ(gOstrakDiary.GetDaysSinceLocationFirstVisited(NameString()), c.sinceFirst);
+        EXPECT_EQ(gOstrakDiary.GetDaysSinceLocationLastVisited(NameString()), c.sinceLast);
+        // A name given is the location asked about, whatever is loaded.
+        EXPECT_EQ(gOstrakDiary.GetLocationLastVisitedDay(NameString("Harbour")), 5);
+    }
+    gEntityManager.SetSceneFileName(nullptr);
 }
 
 TEST_F(OstrakDiaryTest, TimeTextUsesTheTwelveHourClock)
