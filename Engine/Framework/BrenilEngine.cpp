@@ -340,8 +340,8 @@ bool BrenilEngine::Init(void* windowHandle, const char* projectName, EngineConfi
     if (!gShaderManager.Init(binaryData))
         return FailInit();
     gPostprocessManager.Init();
-    gVideoEngine.Init();
     gBrenilRenderer.CreateDeviceStates();
+    gVideoEngine.Init();
     SceneParameters::SetBinaryDataMode(binaryData);
     SceneParameters::SetClockSource(SceneParameterClock);
     gSceneParameters.Init();
