@@ -20,6 +20,7 @@
 #include "Engine/UI/ConsoleScreen.h"
 #include "Engine/UI/UITextBase.h"
 #include "Tests/Engine/Framework/GameTestSupport.h"
+#include "iPhone/ExternalAnalyticsEvent.h"
 
 namespace
 {
@@ -240,6 +241,36 @@ TEST_F(GameLifecycleTest, OverlaysAndPausesDeactivateOnce)
     EXPECT_EQ(Delegate.Take(), "OnAppActivate ");
     gGame.OnActivate(false);
     EXPECT_EQ(Delegate.Take(), "");
+}
+
+// Analytics events are not built while the application is in the background;
+// an overlay alone does not pause them.
+TEST_F(GameLifecycleTest, AnalyticsEventsPauseWhileTheAppIsInactive)
+{
+    const bool wasEnabled = ExternalAnalyticsEvent::IsEnabled();
+    ExternalAnalyticsEvent::SetEnabled(true);
+    const struct
+    {
+        const char* Step;
+        void (*Run)();
+        const char* EventName;
+    } cases[] = {
+        {"overlay shown", [] { gGame.OnDeactivate(true); }, "a"},
+        {"overlay gone", [] { gGame.OnActivate(true); }, "b"},
+        {"inactive", [] { gGame.OnDeactivate(false); }, ""},
+        {"active again", [] { gGame.OnActivate(false); }, "d"},
+    };
+    const char* names[] = {"a", "b", "c", "d"};
+    for (int i = 0; i < 4; ++i)
+    {
+        cases[i].Run();
+        ExternalAnalyticsEvent::End();
+        ExternalAnalyticsEvent::Begin(names[i]);
+        EXPECT_STREQ(ExternalAnalyticsEvent::GetEventName(), cases[i].EventName) << cases[i].Step;
+        ExternalAnalyticsEvent::End();
+    }
+    Delegate.Take();
+    ExternalAnalyticsEvent::SetEnabled(wasEnabled);
 }
 
 TEST_F(GameLifecycleTest, MemoryWarningWhileActiveWaitsForTheNextDeactivation)
