@@ -47,6 +47,7 @@
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/VideoEngine.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Engine/UI/StringReplacementContainer.h"
 #include "Engine/UI/UIScreen.h"
 
 OutlineParams gDefaultOutlineParams;
@@ -190,6 +191,8 @@ void Game::ResetFrameClocks(const Time& now)
 void Game::Close()
 {
     GameConsole::Print(1, 2, "Game closing...");
+    // The game's text values go; texts that share the body stay bound to it.
+    gDefaultReplacementContainer.Clear(false);
     if (LoadingUIScreen.Get() || LoadingScreenShown)
         TurnLoadingScreenOff();
     if (gBrenilRenderer.IsThreadInterfaceInitialized())

@@ -20,6 +20,7 @@
 #include "Engine/UI/ConsoleScreen.h"
 #include "Engine/UI/UITextBase.h"
 #include "Tests/Engine/Framework/GameTestSupport.h"
+#include "Engine/UI/StringReplacementContainer.h"
 #include "iPhone/ExternalAnalyticsEvent.h"
 
 namespace
@@ -271,6 +272,19 @@ TEST_F(GameLifecycleTest, AnalyticsEventsPauseWhileTheAppIsInactive)
     }
     Delegate.Take();
     ExternalAnalyticsEvent::SetEnabled(wasEnabled);
+}
+
+// Closing the game empties the shared text values in place: texts bound to
+// the body see it empty, and the container keeps the same body.
+TEST_F(GameLifecycleTest, CloseEmptiesTheSharedTextValuesKeepingTheirBody)
+{
+    gDefaultReplacementContainer.AddInt(NameString("DayOfWar"), 12);
+    StringReplacementData* body = gDefaultReplacementContainer.GetBody();
+    LogOf([] { gGame.Close(); });
+    EXPECT_EQ(gDefaultReplacementContainer.Find(NameString("DayOfWar")), nullptr);
+    EXPECT_EQ(gDefaultReplacementContainer.GetBody(), body);
+    LogOf([this] { gGame.Init(nullptr, 1280, 720, &Delegate, 0, 0); });
+    Delegate.Take();
 }
 
 TEST_F(GameLifecycleTest, MemoryWarningWhileActiveWaitsForTheNextDeactivation)
