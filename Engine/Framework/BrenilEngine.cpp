@@ -340,8 +340,8 @@ bool BrenilEngine::Init(void* windowHandle, const char* projectName, EngineConfi
     if (!gShaderManager.Init(binaryData))
         return FailInit();
     gPostprocessManager.Init();
-    gVideoEngine.Init();
     gBrenilRenderer.CreateDeviceStates();
+    gVideoEngine.Init();
     SceneParameters::SetBinaryDataMode(binaryData);
     SceneParameters::SetClockSource(SceneParameterClock);
     gSceneParameters.Init();
@@ -475,6 +475,8 @@ bool BrenilEngine::ActivateExternalBrowser(const char*) { return false; }
 void BrenilEngine::Close()
 {
     GameConsole::Print(1, kChannel, "BrenilEngine closing...");
+    if (Initialized)
+        gWalkMapVisualizer.Close();
     // The UI property bindings, the shared text parameters and the UI font
     // definitions are released here once they exist.
     delete gStringManager;
@@ -509,28 +511,26 @@ void BrenilEngine::Close()
     // The sequences first: no script-defined action may outlive its class.
     gSequenceSystem.Clear();
     gSequenceActionFactory.Clear();
-    if (Initialized)
-        gWalkMapVisualizer.Close();
     gSoundEntriesContainer.RemoveAllSoundEntries();
     // The decoder goes to the sound thread to be freed: before its shutdown.
     gVideoEngine.Close();
 
     gAnimationBuffer.Close();
-    gSceneParameters.Close();
     gLua.Close();
     gProfiler.Close();
     // The configuration object may not outlive the engine: the profiler
     // forgets its enabled set.
     gProfiler.SetEnabledSet(nullptr);
     gSoundEngine.Shutdown();
+    gSceneParameters.Close();
+    if (gPostprocessManager.IsInitialized())
+        gPostprocessManager.Close();
 
     if (gResourceManager.IsRunning())
     {
         gResourceManager.EvictResources(0xFFFFFFFDu, 0, 0, 0);
         gResourceManager.Flush();
     }
-    if (gPostprocessManager.IsInitialized())
-        gPostprocessManager.Close();
     if (gBrenilRenderer.IsThreadInterfaceInitialized())
     {
         gBrenilRenderer.FlushTasks(true);

@@ -149,6 +149,19 @@ public:
     void OnScreenResolutionChanged(uint32_t value, uint32_t width, uint32_t height, bool skipLayout);
     void RequestScreenResoultionChange(uint32_t width, uint32_t height);
     void GetRequestedScreenResolution(uint32_t& width, uint32_t& height) const;
+    // A graphics-settings change leaves a screen-mode change pending, with the
+    // full-screen switch it was made under, for the platform to carry out.
+    void SetScreenModeChangePending(bool fullScreen)
+    {
+        ScreenModeChangePending = true;
+        PendingFullScreenMode = fullScreen;
+    }
+    bool IsScreenModeChangePending(bool* fullScreen = nullptr) const
+    {
+        if (fullScreen)
+            *fullScreen = PendingFullScreenMode;
+        return ScreenModeChangePending;
+    }
     void OnKeyChar(uint32_t character);
 
     // ---- Loading screen and UI screens.
@@ -365,6 +378,8 @@ public:
     Semaphore* TouchSemaphore = nullptr;  // owned
     uint32_t RequestedScreenWidth = 0;
     uint32_t RequestedScreenHeight = 0;
+    bool ScreenModeChangePending = false;
+    bool PendingFullScreenMode = false;
 
     GameEntityList TickEntities;
     GameEntityList MPPropsEntities{0};

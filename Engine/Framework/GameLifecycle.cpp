@@ -21,6 +21,8 @@
 #include "Engine/Framework/GameProbe.h"
 #include "Engine/UI/ConsoleScreen.h"
 #include "iPhone/BrenilAnalytics.h"
+#include "iPhone/ExternalAnalyticsEvent.h"
+#include "Engine/Graphics/PostprocessManager.h"
 #include "Engine/Scene/Entity.h"
 #include "Engine/Scene/EntityLayer.h"
 #include "Engine/Scene/EntityManager.h"
@@ -45,6 +47,7 @@
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Sound/VideoEngine.h"
 #include "Engine/Scene/TemplateManager.h"
+#include "Engine/UI/StringReplacementContainer.h"
 #include "Engine/UI/UIScreen.h"
 
 OutlineParams gDefaultOutlineParams;
@@ -188,6 +191,8 @@ void Game::ResetFrameClocks(const Time& now)
 void Game::Close()
 {
     GameConsole::Print(1, 2, "Game closing...");
+    // The game's text values go; texts that share the body stay bound to it.
+    gDefaultReplacementContainer.Clear(false);
     if (LoadingUIScreen.Get() || LoadingScreenShown)
         TurnLoadingScreenOff();
     if (gBrenilRenderer.IsThreadInterfaceInitialized())
@@ -502,6 +507,8 @@ void Game::OnDeactivate(bool overlay)
     {
         AppInactive = true;
         GameConsole::Print(0, 2, "Deactivating the app");
+        // Time spent in the background is no part of an analytics event.
+        ExternalAnalyticsEvent::Pause();
         if (gSoundEngine.IsRunning())
         {
             gSoundEngine.FadeMasterVolume(0, 0.0f, 1.0f);
@@ -544,6 +551,12 @@ void Game::ReloadUnloadedResources()
     if (!ResourcesUnloaded)
         return;
     GameConsole::Print(0, 2, "Loading unloaded resources");
+    // A fade begun before the deactivation would leave the screen see-through.
+    if (UIScreen* screen = LoadingUIScreen.Get())
+    {
+        screen->RemoveAllActions(-1);
+        screen->SetColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+    }
     ShowLoadingScreen();
     if (gResourceManager.IsInitialized())
     {
@@ -579,8 +592,12 @@ void Game::OnActivate(bool overlay)
     }
     if (!OverlayShown)
         ReloadUnloadedResources();
+    ExternalAnalyticsEvent::Unpause();
     if (Delegate)
         Delegate->OnAppActivate(false);
+    // The blurred background behind the UI was taken before the pause.
+    if (gPostprocessManager.IsInitialized())
+        gPostprocessManager.RequestBlurredImageRefresh(2.0f);
     if (Active && CameraController)
         Render(true);
 }

@@ -11,6 +11,7 @@
 #include "Core/RTTIPropertyArrays.h"
 #include "Core/SimpleStringHelpers.h"
 #include "Engine/Effects/ParticleSystem.h"
+#include "Engine/Effects/SFXDefinition.h"
 #include "Engine/Framework/BrenilEngine.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Framework/EngineConfig.h"
@@ -24,6 +25,7 @@
 #include "Engine/Scene/ResourceManager.h"
 #include "Engine/Sound/SoundEngine.h"
 #include "Engine/Framework/StringManager.h"
+#include "Engine/Meshes/MeshTemplateRenderingData.h"
 #include "Engine/UI/UIScreen.h"
 #include "Engine/UI/UITextBase.h"
 #include "iPhone/BrenilAnalytics.h"
@@ -400,12 +402,16 @@ void LUAConfigHelper::ApplySeriousGFXSettings()
 {
     gBrenilRenderer.InsertSyncPoint();
     gBrenilRenderer.FlushTasks(true);
-    // The particle shaders' options follow the quality level.
-    ParticleSystem::RecreateAllPipelineStates();
     gBrenilRenderer.RecreateRenderTargets();
+    // Meshes, particles and effects take the shader options of the new
+    // quality level.
+    MeshTemplateRenderingData::ReapplyAll();
+    ParticleSystem::RecreateAllPipelineStates();
+    SFXDefinition::ReinitAllContexts();
     const EngineConfig* config = GetEngineConfig();
     if (!config)
         return;
+    gGame.SetScreenModeChangePending(config->FullScreenMode);
     uint32_t width = gGame.ScreenWidth;
     uint32_t height = gGame.ScreenHeight;
     if (!config->FullScreenMode)

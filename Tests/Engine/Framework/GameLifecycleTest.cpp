@@ -20,6 +20,8 @@
 #include "Engine/UI/ConsoleScreen.h"
 #include "Engine/UI/UITextBase.h"
 #include "Tests/Engine/Framework/GameTestSupport.h"
+#include "Engine/UI/StringReplacementContainer.h"
+#include "iPhone/ExternalAnalyticsEvent.h"
 
 namespace
 {
@@ -240,6 +242,49 @@ TEST_F(GameLifecycleTest, OverlaysAndPausesDeactivateOnce)
     EXPECT_EQ(Delegate.Take(), "OnAppActivate ");
     gGame.OnActivate(false);
     EXPECT_EQ(Delegate.Take(), "");
+}
+
+// Analytics events are not built while the application is in the background;
+// an overlay alone does not pause them.
+TEST_F(GameLifecycleTest, AnalyticsEventsPauseWhileTheAppIsInactive)
+{
+    const bool wasEnabled = ExternalAnalyticsEvent::IsEnabled();
+    ExternalAnalyticsEvent::SetEnabled(true);
+    const struct
+    {
+        const char* Step;
+        void (*Run)();
+        const char* EventName;
+    } cases[] = {
+        {"overlay shown", [] { gGame.OnDeactivate(true); }, "a"},
+        {"overlay gone", [] { gGame.OnActivate(true); }, "b"},
+        {"inactive", [] { gGame.OnDeactivate(false); }, ""},
+        {"active again", [] { gGame.OnActivate(false); }, "d"},
+    };
+    const char* names[] = {"a", "b", "c", "d"};
+    for (int i = 0; i < 4; ++i)
+    {
+        cases[i].Run();
+        ExternalAnalyticsEvent::End();
+        ExternalAnalyticsEvent::Begin(names[i]);
+        EXPECT_STREQ(ExternalAnalyticsEvent::GetEventName(), cases[i].EventName) << cases[i].Step;
+        ExternalAnalyticsEvent::End();
+    }
+    Delegate.Take();
+    ExternalAnalyticsEvent::SetEnabled(wasEnabled);
+}
+
+// Closing the game empties the shared text values in place: texts bound to
+// the body see it empty, and the container keeps the same body.
+TEST_F(GameLifecycleTest, CloseEmptiesTheSharedTextValuesKeepingTheirBody)
+{
+    gDefaultReplacementContainer.AddInt(NameString("DayOfWar"), 12);
+    StringReplacementData* body = gDefaultReplacementContainer.GetBody();
+    LogOf([] { gGame.Close(); });
+    EXPECT_EQ(gDefaultReplacementContainer.Find(NameString("DayOfWar")), nullptr);
+    EXPECT_EQ(gDefaultReplacementContainer.GetBody(), body);
+    LogOf([this] { gGame.Init(nullptr, 1280, 720, &Delegate, 0, 0); });
+    Delegate.Take();
 }
 
 TEST_F(GameLifecycleTest, MemoryWarningWhileActiveWaitsForTheNextDeactivation)

@@ -14,6 +14,10 @@ extern "C" {
 #include <tolua++.h>
 
 #include "Core/CoreInit.h"
+#include "Engine/Effects/SFXContext.h"
+#include "Engine/Effects/SFXDefinition.h"
+#include "Engine/Effects/SFXElementContext.h"
+#include "Engine/Effects/SFXElementDefinition.h"
 #include "Engine/Renderer/BrenilRenderer.h"
 #include "Engine/Framework/EngineConfig.h"
 #include "Engine/Framework/EngineTimer.h"
@@ -512,6 +516,36 @@ TEST_F(LUAConfigHelperTest, GraphicsSettingsRequestTheScaledScreenAndScenesComeF
     // Without "Scenes.Config" there is no scene to visit.
     Run("gConfigHelper:LogResourcesUsage()");
     EXPECT_EQ(LastLog.find("changing scene to"), std::string::npos) << LastLog;
+}
+
+// A graphics-settings change re-initialises the running effects under the new
+// settings and leaves the screen-mode change pending with its full-screen
+// switch.
+TEST_F(LUAConfigHelperTest, GraphicsSettingsReinitialiseEffectsAndLeaveAScreenModeChangePending)
+{
+    SFXDefinition definition;
+    definition.ElementDefinitions.Add(new SFXPointLightElementDefinition());
+    definition.OnAfterDeserialize(0);
+    SFXContext context(nullptr, nullptr, 1);
+    context.Init(&definition, Matrix::ONE, false, 0);
+    const SFXElementContext* before = context.GetElementContext(0);
+    ASSERT_NE(before, nullptr);
+
+    const struct
+    {
+        bool FullScreen;
+    } cases[] = {{false}, {true}};
+    for (const auto& c : cases)
+    {
+        Config.FullScreenMode = c.FullScreen;
+        Run("gConfigHelper:ApplySeriousGFXSettings()");
+        bool fullScreen = !c.FullScreen;
+        EXPECT_TRUE(gGame.IsScreenModeChangePending(&fullScreen));
+        EXPECT_EQ(fullScreen, c.FullScreen);
+    }
+    EXPECT_NE(context.GetElementContext(0), before) << "the effect's elements start again";
+    const uint32_t width = gGame.ScreenWidth, height = gGame.ScreenHeight;
+    gGame.OnScreenResolutionChanged(0, width, height, true);
 }
 
 TEST_F(LUAConfigHelperTest, CustomParamsAndCloudSwitchOnTheEngineSide)
