@@ -321,6 +321,7 @@ TEST_F(SoundInstanceTest, LimitsAndFileLists)
     for (int i = 0; i < 64; ++i)
         gSoundEngine.PlaySound("A.wav", &endless, nullptr);
     ASSERT_TRUE(WaitForSources(64));
+    EXPECT_EQ(State.LiveSources, 64u);
     log = TestSupport::Stderr([&] {
         gSoundEngine.PlaySound("A.wav", &endless, nullptr);
         Read();
@@ -329,6 +330,8 @@ TEST_F(SoundInstanceTest, LimitsAndFileLists)
     EXPECT_NE(log.find("Unable to start playback of A.wav"), std::string::npos) << log;
     gSoundEngine.StopSound(SoundEngine::ALL_IDS, 0, 0.0f);
     EXPECT_EQ(Read().FreeSources, SoundEngine::SOURCE_COUNT);
+    // A source given back is deleted, not kept for the next sound.
+    EXPECT_EQ(State.LiveSources, 0u);
 
     if (haveOggenc)
     {
