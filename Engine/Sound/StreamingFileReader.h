@@ -52,6 +52,8 @@ public:
     // Posts the close; the consumer must not touch the reader afterwards.
     void Release();
 
+    // The file as named when the reader was made.
+    const char* GetFileName() const { return FileName; }
     uint32_t GetBytesLeftToRead() const { return BytesLeftToRead; }
     uint32_t GetCyclicBufferSize() const { return CyclicBufferSize; }
     uint32_t GetRefillThreshold() const { return RefillThreshold; }

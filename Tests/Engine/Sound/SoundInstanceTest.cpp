@@ -540,6 +540,17 @@ TEST_F(SoundInstanceTest, PlaylistStreamsPlayInOrderAndWrap)
     EXPECT_NEAR(crossings(0.05, 0.25), 1000.0, 60.0);
     EXPECT_NEAR(crossings(0.35, 0.55), 3000.0, 150.0);
     EXPECT_NEAR(crossings(0.65, 0.85), 1000.0, 60.0);
+    // The dump names the file streaming now, not the list.
+    const std::string log = TestSupport::Stderr([&] {
+        gSoundEngine.LogActiveSoundInstances();
+        Read();
+        GameConsole::Flush();
+    });
+    const size_t line = log.find("000 l:1 ");
+    ASSERT_NE(line, std::string::npos) << log;
+    const std::string named = log.substr(line + 8, 5);
+    EXPECT_TRUE(named == "A.ogg" || named == "B.ogg") << log;
+    EXPECT_EQ(log.find("A.ogg;B.ogg"), std::string::npos) << log;
 }
 
 // A mixer that falls behind renders a long stretch in one go, with no update
