@@ -31,19 +31,28 @@ namespace
 {
 // A second go order within this time of gameplay clock makes the dweller run.
 constexpr float kRunRepeatSeconds = 0.5f;
+
+// Leaves a placement mode for the normal one, so that clocks, dwellers and
+// the HUD it hid come back.
+void LeavePlacementMode()
+{
+    OstrakInputMode* mode = gOstrakInputModes.GetCurrent();
+    if (mode && !mode->IsNormal())
+        mode->Leave(OstrakInputModeSet::NORMAL);
+    gOstrakInputModes.Current = OstrakInputModeSet::NORMAL;
+}
 }  // namespace
 
 OstrakGameInputController::~OstrakGameInputController()
 {
+    // The last controller to go leaves a placement mode before the set dies.
     OstrakGameInputController::Deactivate();
     LastOrderedDweller.Reset();
 }
 
 void OstrakGameInputController::Activate()
 {
-    // Activation puts the normal mode back directly: the mode it replaces
-    // is not left (its Leave does not run).
-    gOstrakInputModes.Current = OstrakInputModeSet::NORMAL;
+    LeavePlacementMode();
     PendingSwitch = false;
     RequestedValue = 0;
     if (!Activated)
@@ -69,6 +78,7 @@ void OstrakGameInputController::Deactivate()
     if (--gOstrakInputModes.ActivatedControllers > 0)
         return;
     gOstrakInputModes.ActivatedControllers = 0;
+    LeavePlacementMode();
     gOstrakInputModes.DeleteModes();
 }
 

@@ -269,18 +269,18 @@ TEST_F(OstrakGameInputControllerTest, ModeSwitchesLeaveAndEnterAndPendingOnesWai
     EXPECT_FALSE(Touch->HasPendingSwitch());
     EXPECT_EQ(gModeCalls, (std::vector<std::string>{"craft.Leave0", "normal.Enter"}));
 
-    // Activation puts the normal mode back without leaving the placement
-    // mode, and the end of the set does not leave it either.
+    // Activation and the end of the set leave a placement mode first, so
+    // that what it paused and hid comes back.
     Touch->SwitchInputMode(2);
     gModeCalls.clear();
     Touch->Activate();
-    EXPECT_TRUE(gModeCalls.empty());
+    EXPECT_EQ(gModeCalls, (std::vector<std::string>{"move.Leave0"}));
     EXPECT_EQ(Touch->GetCurrentModeIndex(), 0);
     EXPECT_EQ(gGame.Input->GetCursorPosition(), Vector(0, 0, 0, 0));
     Touch->SwitchInputMode(1);
     gModeCalls.clear();
     Touch->Deactivate();
-    EXPECT_TRUE(gModeCalls.empty());
+    EXPECT_EQ(gModeCalls, (std::vector<std::string>{"craft.Leave0"}));
     EXPECT_EQ(gOstrakInputModes.Modes.Size(), 0);
     Touch->Activate();
 }
