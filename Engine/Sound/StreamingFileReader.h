@@ -79,6 +79,8 @@ private:
     // Loader side.
     void Open();
     void Refill(uint32_t minimum);
+    // At the file's end: a looping reader opens it again, another ends.
+    void ReopenOrEnd();
     bool ReadFromFile(uint32_t length);
     void Close();
 
