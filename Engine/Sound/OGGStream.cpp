@@ -119,7 +119,6 @@ uint32_t OggVorbisDecoder::Decode(void* destination, uint32_t length)
             break;
         done += static_cast<uint32_t>(n);
     }
-    gSoundBytesDecoded.fetch_add(done, std::memory_order_relaxed);
     return done;
 }
 
@@ -254,6 +253,5 @@ uint32_t AdpcmDecoder::Decode(void* destination, uint32_t length)
         }
         done += unit;
     }
-    gSoundBytesDecoded.fetch_add(done, std::memory_order_relaxed);
     return done;
 }

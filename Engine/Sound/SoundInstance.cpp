@@ -615,7 +615,8 @@ StreamingFileReader* SoundInstanceStreamed::MakeReader(const char* file, bool lo
     return new StreamingFileReader(size, file, nullptr, folder, loop);
 }
 
-const char* SoundInstanceStreamed::GetName() const { return Reader ? FileName.GetTextSafe() : "Unknown"; }
+// A playlist names the file now streaming, not the whole list.
+const char* SoundInstanceStreamed::GetName() const { return Reader ? Reader->GetFileName() : "Unknown"; }
 
 void SoundInstanceStreamed::SetLoopFile(const char* text)
 {
@@ -679,7 +680,7 @@ bool SoundInstanceStreamed::Update()
         return true;
     if (!Reader->IsOpen())
     {
-        GameConsole::PrintError(6, "Unable to open sound file for streaming: [%s]", FileName.GetTextSafe());
+        GameConsole::PrintError(6, "Unable to open sound file for streaming: [%s]", Reader->GetFileName());
         return false;
     }
     BR_ASSERT_INFO(!Decoder, "!Decoder");

@@ -243,29 +243,38 @@ void StreamingFileReader::Refill(uint32_t minimum)
         return;
     const uint32_t freeSpace = FreeSpace();
     uint32_t usable = freeSpace > GAP ? freeSpace - GAP : 0;
+    // A looping reader reopens its file at the end and streams the next pass
+    // behind the last one in the same refill.
     while (usable > minimum && !EndOfFile.load(std::memory_order_relaxed))
     {
         uint32_t left = FileBytesLeft.load(std::memory_order_relaxed);
-        if (left == 0)
-            break;
-        const uint32_t n = usable < left ? usable : left;
-        if (!ReadFromFile(n))
+        if (left > 0)
         {
-            // A file that shrank or failed under us ends the stream.
-            EndOfFile.store(true, std::memory_order_release);
-            return;
+            const uint32_t n = usable < left ? usable : left;
+            if (!ReadFromFile(n))
+            {
+                // A file that shrank or failed under us ends the stream.
+                EndOfFile.store(true, std::memory_order_release);
+                return;
+            }
+            usable -= n;
+            left -= n;
+            FileBytesLeft.store(left, std::memory_order_release);
         }
-        usable -= n;
-        FileBytesLeft.store(left - n, std::memory_order_release);
+        if (left == 0)
+            ReopenOrEnd();
     }
     if (FileBytesLeft.load(std::memory_order_relaxed) == 0 && !EndOfFile.load(std::memory_order_relaxed))
-    {
-        if (Loop && _Reader.Open(FileName, SecondName[0] ? SecondName : nullptr, Folder[0] ? Folder : nullptr, 0) &&
-            _Reader.GetSize() != 0)
-            FileBytesLeft.store(_Reader.GetSize(), std::memory_order_release);
-        else
-            EndOfFile.store(true, std::memory_order_release);
-    }
+        ReopenOrEnd();
+}
+
+void StreamingFileReader::ReopenOrEnd()
+{
+    if (Loop && _Reader.Open(FileName, SecondName[0] ? SecondName : nullptr, Folder[0] ? Folder : nullptr, 0) &&
+        _Reader.GetSize() != 0)
+        FileBytesLeft.store(_Reader.GetSize(), std::memory_order_release);
+    else
+        EndOfFile.store(true, std::memory_order_release);
 }
 
 void StreamingFileReader::Close()

@@ -52,6 +52,8 @@ public:
     // Posts the close; the consumer must not touch the reader afterwards.
     void Release();
 
+    // The file as named when the reader was made.
+    const char* GetFileName() const { return FileName; }
     uint32_t GetBytesLeftToRead() const { return BytesLeftToRead; }
     uint32_t GetCyclicBufferSize() const { return CyclicBufferSize; }
     uint32_t GetRefillThreshold() const { return RefillThreshold; }
@@ -77,6 +79,8 @@ private:
     // Loader side.
     void Open();
     void Refill(uint32_t minimum);
+    // At the file's end: a looping reader opens it again, another ends.
+    void ReopenOrEnd();
     bool ReadFromFile(uint32_t length);
     void Close();
 

@@ -234,6 +234,13 @@ bool VideoDecoderTheora::ParseHeaders()
     return true;
 }
 
+void VideoDecoderTheora::ReportUnusableHeaders(const char* reason) const
+{
+    GameConsole::PrintError(5, "Video error - can't parse headers or init decoders");
+    // Which video and why, on a line of its own: the error's text is fixed.
+    GameConsole::Print(0, 5, "Video %s: %s", Name, reason);
+}
+
 void VideoDecoderTheora::InitDecoders()
 {
     ogg_sync_init(&SyncState);
@@ -263,7 +270,7 @@ void VideoDecoderTheora::InitDecoders()
     {
         if (!Refusal[0])
             std::snprintf(Refusal, sizeof(Refusal), "headers unreadable");
-        GameConsole::PrintError(5, "Video error - can't parse headers or init decoders (%s: %s)", Name, Refusal);
+        ReportUnusableHeaders(Refusal);
         // Leave the structures as Stop expects them to be cleared.
         if (!TheoraHeaders)
         {
@@ -285,8 +292,7 @@ void VideoDecoderTheora::InitDecoders()
     }
     if (theora_decode_init(&TheoraState, &TheoraInfo) != 0)
     {
-        GameConsole::PrintError(5, "Video error - can't parse headers or init decoders (%s: %s)", Name,
-                                "the Theora decoder refuses the headers");
+        ReportUnusableHeaders("the Theora decoder refuses the headers");
         Stop();
         return;
     }
@@ -296,8 +302,7 @@ void VideoDecoderTheora::InitDecoders()
         if (vorbis_synthesis_init(&VorbisState, &VorbisInfo) != 0)
         {
             vorbis_dsp_clear(&VorbisState);
-            GameConsole::PrintError(5, "Video error - can't parse headers or init decoders (%s: %s)", Name,
-                                    "the Vorbis decoder refuses the headers");
+            ReportUnusableHeaders("the Vorbis decoder refuses the headers");
             Stop();
             return;
         }

@@ -76,6 +76,8 @@ private:
     bool IsBeyondBounds();
     bool ParseHeaders();
     void InitDecoders();
+    // The error for headers that cannot be used, then the video and the reason.
+    void ReportUnusableHeaders(const char* reason) const;
     bool DecodeVideo();
     bool DecodeAudio();
     float SoundTime();

@@ -243,8 +243,10 @@ def main():
             problems.append("no line %r" % launch_line)
         if "Launch: intro video Start01.mp4 plays" not in text:
             problems.append("Start01.mp4 did not play in its place")
-        engine_line = re.compile(r"Video error - can't (parse headers or init decoders|decode) \(Terminal\.ogv: " +
-                                 re.escape(reason) + r"\)")
+        # A refused decode names the video in its error; unusable headers print
+        # the error's own text and then the video and the reason on a line.
+        engine_line = re.compile(r"Video error - can't decode \(Terminal\.ogv: " + re.escape(reason) + r"\)|"
+                                 r"Video Terminal\.ogv: " + re.escape(reason) + r"$")
         if not any(engine_line.search(l) for l in lines):
             problems.append("no video engine line for Terminal.ogv with %r" % reason)
         if not any(re.search(r"Ostrak: \d+ frames in [\d.]+ s", l) for l in lines):

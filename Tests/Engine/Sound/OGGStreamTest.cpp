@@ -12,6 +12,7 @@
 #include "Core/GameConsole.h"
 #include "Engine/Sound/OGGStream.h"
 #include "Engine/Sound/ResourceSound.h"
+#include "Engine/Sound/SoundEngine.h"
 #include "Support/TestFiles.h"
 #include "Support/TestHelpers.h"
 #include "Support/ExpectedAssertions.h"
@@ -227,7 +228,11 @@ TEST(AdpcmDecoder, ReadsWholeBlocksAndStopsAtBadData)
     CountingInput input(blocks);
     AdpcmDecoder decoder(mono, &input);
     std::vector<char> out(16384);
+    // The sound's chunk read counts the decoded bytes for the profiler; the
+    // decoder itself counts none, or they would count twice.
+    const uint32_t countedBefore = gSoundBytesDecoded.load();
     EXPECT_EQ(decoder.Decode(out.data(), 16384), 16384u);
+    EXPECT_EQ(gSoundBytesDecoded.load(), countedBefore);
     EXPECT_EQ(input.Reads, 64u);
     for (uint32_t r : input.Requested)
         EXPECT_EQ(r, 70u);

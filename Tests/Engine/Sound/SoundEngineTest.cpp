@@ -272,7 +272,9 @@ TEST(SoundEngineDevice, StartUpReportsTheDeviceAndShutdownLeavesNoSources)
     EXPECT_TRUE(state.HasDevice);
     EXPECT_TRUE(state.HasContext);
     EXPECT_FALSE(state.HasDecodeBlockPool);
-    EXPECT_EQ(state.LiveSources, SoundEngine::SOURCE_COUNT);
+    // Sources are made when sounds take them: none before the first sound.
+    EXPECT_EQ(state.LiveSources, 0u);
+    EXPECT_EQ(state.FreeSources, SoundEngine::SOURCE_COUNT);
     sound.Shutdown();
     EXPECT_EQ(sound.GetSourcesLeftAtShutdown(), 0u);
 }

@@ -321,6 +321,7 @@ TEST_F(SoundInstanceTest, LimitsAndFileLists)
     for (int i = 0; i < 64; ++i)
         gSoundEngine.PlaySound("A.wav", &endless, nullptr);
     ASSERT_TRUE(WaitForSources(64));
+    EXPECT_EQ(State.LiveSources, 64u);
     log = TestSupport::Stderr([&] {
         gSoundEngine.PlaySound("A.wav", &endless, nullptr);
         Read();
@@ -329,6 +330,8 @@ TEST_F(SoundInstanceTest, LimitsAndFileLists)
     EXPECT_NE(log.find("Unable to start playback of A.wav"), std::string::npos) << log;
     gSoundEngine.StopSound(SoundEngine::ALL_IDS, 0, 0.0f);
     EXPECT_EQ(Read().FreeSources, SoundEngine::SOURCE_COUNT);
+    // A source given back is deleted, not kept for the next sound.
+    EXPECT_EQ(State.LiveSources, 0u);
 
     if (haveOggenc)
     {
@@ -537,6 +540,17 @@ TEST_F(SoundInstanceTest, PlaylistStreamsPlayInOrderAndWrap)
     EXPECT_NEAR(crossings(0.05, 0.25), 1000.0, 60.0);
     EXPECT_NEAR(crossings(0.35, 0.55), 3000.0, 150.0);
     EXPECT_NEAR(crossings(0.65, 0.85), 1000.0, 60.0);
+    // The dump names the file streaming now, not the list.
+    const std::string log = TestSupport::Stderr([&] {
+        gSoundEngine.LogActiveSoundInstances();
+        Read();
+        GameConsole::Flush();
+    });
+    const size_t line = log.find("000 l:1 ");
+    ASSERT_NE(line, std::string::npos) << log;
+    const std::string named = log.substr(line + 8, 5);
+    EXPECT_TRUE(named == "A.ogg" || named == "B.ogg") << log;
+    EXPECT_EQ(log.find("A.ogg;B.ogg"), std::string::npos) << log;
 }
 
 // A mixer that falls behind renders a long stretch in one go, with no update

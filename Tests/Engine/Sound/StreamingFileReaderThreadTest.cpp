@@ -134,6 +134,28 @@ TEST_F(StreamingFileReaderTest, ALoopingReaderRepeatsAfterRewind)
     reader->Release();
 }
 
+TEST_F(StreamingFileReaderTest, ALoopingShortFileStreamsItsNextPassInTheFirstRefill)
+{
+    const std::string file = MakeFile("Again.ogg", 300, 4);
+    StreamingFileReader* reader = new StreamingFileReader(1024, "Again.ogg", nullptr, "sounds", true);
+    WaitReady(reader);
+    ASSERT_TRUE(reader->IsOpen());
+    EXPECT_EQ(reader->GetFileBytesLeft(), 0u);
+    // The loader is idle: one refill reopens the file and streams it again
+    // behind the first copy, as far as the buffer's room goes (1280 bytes
+    // with 256 kept free: 300 at open, then 300, 300 and 124 more).
+    StreamingFileReader::RefillAll(true);
+    EXPECT_EQ(reader->GetFileBytesLeft(), 300u - 124u);
+    EXPECT_FALSE(reader->IsEndOfFile());
+    std::string got(300, '\0');
+    EXPECT_EQ(reader->Read(&got[0], 300), 300u);
+    EXPECT_EQ(got, file);
+    reader->Rewind();
+    EXPECT_EQ(reader->Read(&got[0], 300), 300u);
+    EXPECT_EQ(got, file);
+    reader->Release();
+}
+
 TEST_F(StreamingFileReaderTest, AFailedOpenReadsNothing)
 {
     StreamingFileReader* reader = new StreamingFileReader(1024, "Missing.ogg", nullptr, "sounds", false);

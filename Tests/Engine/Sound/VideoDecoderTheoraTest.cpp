@@ -209,7 +209,9 @@ TEST_F(VideoDecoderTheoraTest, MissingAndCutFilesReportAndStop)
         GameConsole::Flush();
     });
     EXPECT_NE(log.find("Video error - incomplete file header"), std::string::npos) << log;
-    EXPECT_NE(log.find("Video error - can't parse headers or init decoders"), std::string::npos) << log;
+    // The error's text stands alone; the video and the reason follow apart.
+    EXPECT_NE(log.find("Video error - can't parse headers or init decoders\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Video Cut"), std::string::npos) << log;
     cut->Destroy();
     gSoundEngine.ReadMixerState(State);
 }
