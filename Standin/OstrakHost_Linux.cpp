@@ -89,6 +89,7 @@
 #include "Engine/Framework/GameProbe.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/ScriptActivity.h"
+#include "Engine/Framework/ScriptErrorObserver.h"
 #include "iPhone/AppDelegate.h"
 #include "iPhone/EAGLView.h"
 #include "iPhone/GameCenter.h"
@@ -1525,11 +1526,21 @@ bool IsGameStartRefused(const HostOptions& options)
 std::atomic<uint32_t> gFailedAssertions{0};
 
 void CountFailedAssertion(const char*, const char*, int) { gFailedAssertions.fetch_add(1); }
+
+// A script error stands out of the log at once, with where it happened.
+void WriteScriptError(const char* name, const char* message)
+{
+    char line[1024];
+    const int length = std::snprintf(line, sizeof(line), "Ostrak: script error in '%s': %s", name, message);
+    if (length > 0)
+        GameConsole::WriteStandardErrorLine(line, std::min(static_cast<size_t>(length), sizeof(line) - 1));
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
     SetAssertionObserver(&CountFailedAssertion);
+    SetScriptErrorObserver(&WriteScriptError);
     HostOptions options;
     if (!ParseOptions(argc, argv, options))
     {
