@@ -47,9 +47,9 @@
 // usage and --version the game's version on standard output, exit 0.
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <dirent.h>
 #include <getopt.h>
 #include <png.h>
-#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
