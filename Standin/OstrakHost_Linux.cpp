@@ -3,7 +3,8 @@
 // runs the launch (splash images, intro videos), starts the global game
 // thread in its two phases, turns window, input and lifecycle events into the
 // game thread's messages, lets the frame loop run for a number of frames or
-// seconds (or until the window closes or a SIGINT/SIGTERM arrives), then
+// seconds (in a window, until it closes or the game quits, unless a limit is
+// given; always at a SIGINT/SIGTERM), then
 // pauses, posts the close message and waits until the game thread has shut
 // the game and the engine down. A game thread that does not answer that
 // close (a script that never returns) does not keep the process: it ends
@@ -34,16 +35,20 @@
 //          [--message-log FILE] [--game-center off|fake] [--multiplayer host[:PORT]|join:HOST[:PORT]]
 //          [--new-game [SCENARIO]] [--continue] [--scene NAME]
 //          [--play FILE [--play-mouse inject|window]]
-//          [--screenshots DIR [--every N]] [--gamepad [only]]
+//          [--screenshots DIR [--every N]] [--gamepad [only]] [--version]
+// (getopt_long reads them: "--option VALUE" or "--option=VALUE").
 // With no option the game starts in the main menu's scene (the intro, then
 // the menu).
 // The exit status is 0 when the engine started and closed, the game's
 // start-up ("Main.lua" and the first scene) went through, a played script
 // went through to its end and any asked-for screenshot was written; 1
-// otherwise (2 for bad options, an unusable documents folder or a bad
-// script). --help prints the usage on standard output and exits 0.
+// otherwise (2 for bad options, a missing or empty data folder, an unusable
+// documents folder or a bad script: one line says why). --help prints the
+// usage and --version the game's version on standard output, exit 0.
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <dirent.h>
+#include <getopt.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -84,6 +89,7 @@
 #include "Engine/Framework/GameProbe.h"
 #include "Engine/Framework/ProjectConfig.h"
 #include "Engine/Framework/ScriptActivity.h"
+#include "Engine/Framework/ScriptErrorObserver.h"
 #include "iPhone/AppDelegate.h"
 #include "iPhone/EAGLView.h"
 #include "iPhone/GameCenter.h"
@@ -149,8 +155,17 @@ public:
     // The view's size turned out larger than the pending device draws: the
     // engine did not start.
     bool IsSizeRefused() const { return SizeRefused.load(std::memory_order_acquire); }
+    // The game asked the application to end (the main menu's Quit): this
+    // host ends as when its window is closed.
+    bool IsQuitRequested() const { return QuitRequested.load(std::memory_order_acquire); }
 
 protected:
+    void TickGame() override
+    {
+        OstrakGameThread::TickGame();
+        if (gGame.IsQuitRequested())
+            QuitRequested.store(true, std::memory_order_release);
+    }
     bool InitEngine() override
     {
         if (PendingDevice.valid())
@@ -184,6 +199,7 @@ private:
     std::shared_future<unsigned> PendingDevice;
     unsigned ViewWidth = 0, ViewHeight = 0;
     std::atomic<bool> SizeRefused{false};
+    std::atomic<bool> QuitRequested{false};
 };
 
 HostGameThread gOstrakGameThread(&gOstrakEngineConfig, &gOstrakGameDelegate);
@@ -191,6 +207,9 @@ HostGameThread gOstrakGameThread(&gOstrakEngineConfig, &gOstrakGameDelegate);
 
 #ifndef OSTRAK_DEFAULT_DATA_DIR
 #define OSTRAK_DEFAULT_DATA_DIR "SampleData/packed"
+#endif
+#ifndef OSTRAK_VERSION
+#define OSTRAK_VERSION "0.1.0"
 #endif
 #ifndef OSTRAK_DEFAULT_DOCUMENTS_DIR
 #define OSTRAK_DEFAULT_DOCUMENTS_DIR "OstrakDocuments"
@@ -241,6 +260,7 @@ struct HostOptions
     double MeasureAfter = -1.0;  // --measure-after S; below 0: no measured window
     bool Multiplayer = false;    // --multiplayer
     bool Help = false;           // --help: the usage, and nothing else
+    bool Version = false;        // --version: the game's version, and nothing else
     MultiplayerHostOption MultiplayerSession;
 };
 
@@ -254,8 +274,11 @@ void PrintUsage(FILE* out)
                  "[--console on|off] [--headless [--draw-unseen-frames]] [--events FILE] [--message-log FILE] [--game-center off|fake] "
                  "[--new-game [SCENARIO]] [--continue] [--scene NAME] [--play FILE [--play-mouse inject|window]] "
                  "[--screenshots DIR [--every N]] [--uncapped | --fps N] [--gamepad [only]] [--measure-after S] [--config FILE] "
-                 "[--show-walk-map] [--skip-intro] [--launch-tap S] [--clock game|wall] [--record-audio FILE.wav] [--help]\n"
-                 "  --frames N      frames to run (default 300)\n"
+                 "[--show-walk-map] [--skip-intro] [--launch-tap S] [--clock game|wall] [--record-audio FILE.wav] [--help] "
+                 "[--version]\n"
+                 "  Each value may also be given as --option=VALUE.\n"
+                 "  --frames N      frames to run (default: in a window, until it is closed or the\n"
+                 "                  game quits; without one, where nobody can close it, 300)\n"
                  "  --seconds S     run for S seconds instead of a number of frames\n"
                  "  --data DIR      the compiled data containers (default %s)\n"
                  "  --documents DIR where player data is written (default %s)\n"
@@ -318,7 +341,8 @@ void PrintUsage(FILE* out)
                  "                  a server nothing is sent\n"
                  "  --show-walk-map the debug display of walk-map paths and graphs (the engine\n"
                  "                  setting \"Render pathfinder debug\") on from the start\n"
-                 "  --help          this text, on standard output\n",
+                 "  --help          this text, on standard output\n"
+                 "  --version       the game's version, on standard output\n",
                  OSTRAK_DEFAULT_DATA_DIR, OSTRAK_DEFAULT_DOCUMENTS_DIR);
 }
 
@@ -385,21 +409,6 @@ std::string Printable(const char* text)
     return out;
 }
 
-// The options that take a value, so that an unknown option is told from a
-// known one with a bad value.
-bool TakesValue(const std::string& name)
-{
-    static const char* const kNames[] = {
-        "--frames", "--seconds", "--data", "--documents", "--size", "--scene", "--language", "--model",
-        "--device", "--screenshot", "--console", "--os-version", "--events", "--play", "--play-mouse",
-        "--screenshots", "--every", "--fps", "--measure-after", "--config", "--message-log", "--multiplayer",
-        "--game-center", "--record-audio", "--clock"};
-    for (const char* known : kNames)
-        if (name == known)
-            return true;
-    return false;
-}
-
 // Files given by name (scripts, settings) are read whole: a folder opens as
 // an empty file, and would be taken for one.
 bool IsFolder(const char* path)
@@ -421,164 +430,313 @@ bool IsSceneName(const char* text)
     return true;
 }
 
-// False (after printing why) for options the host does not understand;
-// true with Help set for --help.
+// The host's options, as getopt_long reads them ("--name value" or
+// "--name=value"); the ids past the characters of short options.
+enum HostOptionId
+{
+    OPTION_FRAMES = 256,
+    OPTION_SECONDS,
+    OPTION_DATA,
+    OPTION_DOCUMENTS,
+    OPTION_SIZE,
+    OPTION_SCENE,
+    OPTION_LANGUAGE,
+    OPTION_MODEL,
+    OPTION_DEVICE,
+    OPTION_SCREENSHOT,
+    OPTION_CONSOLE,
+    OPTION_OS_VERSION,
+    OPTION_EVENTS,
+    OPTION_PLAY,
+    OPTION_PLAY_MOUSE,
+    OPTION_SCREENSHOTS,
+    OPTION_EVERY,
+    OPTION_FPS,
+    OPTION_MEASURE_AFTER,
+    OPTION_CONFIG,
+    OPTION_MESSAGE_LOG,
+    OPTION_MULTIPLAYER,
+    OPTION_GAME_CENTER,
+    OPTION_RECORD_AUDIO,
+    OPTION_CLOCK,
+    OPTION_LAUNCH_TAP,
+    OPTION_HEADLESS,
+    OPTION_DRAW_UNSEEN_FRAMES,
+    OPTION_UNCAPPED,
+    OPTION_SHOW_WALK_MAP,
+    OPTION_SKIP_INTRO,
+    OPTION_GAMEPAD,
+    OPTION_NEW_GAME,
+    OPTION_CONTINUE,
+    OPTION_VERSION,
+};
+
+const option kHostOptions[] = {
+    {"frames", required_argument, nullptr, OPTION_FRAMES},
+    {"seconds", required_argument, nullptr, OPTION_SECONDS},
+    {"data", required_argument, nullptr, OPTION_DATA},
+    {"documents", required_argument, nullptr, OPTION_DOCUMENTS},
+    {"size", required_argument, nullptr, OPTION_SIZE},
+    {"scene", required_argument, nullptr, OPTION_SCENE},
+    {"language", required_argument, nullptr, OPTION_LANGUAGE},
+    {"model", required_argument, nullptr, OPTION_MODEL},
+    {"device", required_argument, nullptr, OPTION_DEVICE},
+    {"screenshot", required_argument, nullptr, OPTION_SCREENSHOT},
+    {"console", required_argument, nullptr, OPTION_CONSOLE},
+    {"os-version", required_argument, nullptr, OPTION_OS_VERSION},
+    {"events", required_argument, nullptr, OPTION_EVENTS},
+    {"play", required_argument, nullptr, OPTION_PLAY},
+    {"play-mouse", required_argument, nullptr, OPTION_PLAY_MOUSE},
+    {"screenshots", required_argument, nullptr, OPTION_SCREENSHOTS},
+    {"every", required_argument, nullptr, OPTION_EVERY},
+    {"fps", required_argument, nullptr, OPTION_FPS},
+    {"measure-after", required_argument, nullptr, OPTION_MEASURE_AFTER},
+    {"config", required_argument, nullptr, OPTION_CONFIG},
+    {"message-log", required_argument, nullptr, OPTION_MESSAGE_LOG},
+    {"multiplayer", required_argument, nullptr, OPTION_MULTIPLAYER},
+    {"game-center", required_argument, nullptr, OPTION_GAME_CENTER},
+    {"record-audio", required_argument, nullptr, OPTION_RECORD_AUDIO},
+    {"clock", required_argument, nullptr, OPTION_CLOCK},
+    {"launch-tap", required_argument, nullptr, OPTION_LAUNCH_TAP},
+    {"headless", no_argument, nullptr, OPTION_HEADLESS},
+    {"draw-unseen-frames", no_argument, nullptr, OPTION_DRAW_UNSEEN_FRAMES},
+    {"uncapped", no_argument, nullptr, OPTION_UNCAPPED},
+    {"show-walk-map", no_argument, nullptr, OPTION_SHOW_WALK_MAP},
+    {"skip-intro", no_argument, nullptr, OPTION_SKIP_INTRO},
+    // Their word may also follow as an argument of its own ("--gamepad only").
+    {"gamepad", optional_argument, nullptr, OPTION_GAMEPAD},
+    {"new-game", optional_argument, nullptr, OPTION_NEW_GAME},
+    {"continue", no_argument, nullptr, OPTION_CONTINUE},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, OPTION_VERSION},
+    {nullptr, 0, nullptr, 0},
+};
+
+bool IsOneOf(const char* value, const char* first, const char* second)
+{
+    return std::strcmp(value, first) == 0 || std::strcmp(value, second) == 0;
+}
+
+// The value of an option that takes one, checked; false when it is bad.
+bool SetOptionValue(int id, const char* value, HostOptions& options)
+{
+    unsigned long number = 0;
+    switch (id)
+    {
+    case OPTION_FRAMES:
+        // The frame counter is 32 bits wide: a larger limit would never come.
+        if (!ParseUnsigned(value, number) || number == 0 || number > 0xFFFFFFFFul)
+            return false;
+        options.Frames = number, options.LimitGiven = true;
+        return true;
+    case OPTION_SECONDS:
+        if (!ParseSeconds(value, options.Seconds) || !(options.Seconds > 0.0))
+            return false;
+        options.LimitGiven = true;
+        return true;
+    case OPTION_DATA:
+        options.DataDirectory = value;
+        return *value != 0;
+    case OPTION_DOCUMENTS:
+        options.DocumentsDirectory = value;
+        return *value != 0;
+    case OPTION_SIZE:
+        return ParseSize(value, options.Width, options.Height);
+    case OPTION_SCENE:
+        options.Scene = value;
+        return IsSceneName(value);
+    case OPTION_LANGUAGE:
+        options.Language = value;
+        return true;
+    case OPTION_MODEL:
+        options.Model = value;
+        return *value != 0;
+    case OPTION_DEVICE:
+        options.Device = value;
+        return IsOneOf(value, "auto", "gles") || IsOneOf(value, "metal", "null");
+    case OPTION_SCREENSHOT:
+        options.Screenshot = value;
+        return *value != 0;
+    case OPTION_CONSOLE:
+        options.Console = std::strcmp(value, "on") == 0;
+        return IsOneOf(value, "on", "off");
+    case OPTION_OS_VERSION:
+        options.OSVersion = value;
+        return *value && std::strlen(value) < 32;
+    case OPTION_EVENTS:
+        options.Events = value;
+        return *value && !IsFolder(value);
+    case OPTION_PLAY:
+        options.Play = value;
+        return *value && !IsFolder(value);
+    case OPTION_PLAY_MOUSE:
+        options.PlayMouseByHand = std::strcmp(value, "window") == 0;
+        return IsOneOf(value, "inject", "window");
+    case OPTION_SCREENSHOTS:
+        options.ScreenshotDirectory = value;
+        return *value != 0;
+    case OPTION_EVERY:
+        if (!ParseUnsigned(value, number) || number == 0 || number > 1000000)
+            return false;
+        options.ScreenshotEvery = number;
+        return true;
+    case OPTION_FPS:
+        if (!ParseUnsigned(value, number) || number == 0 || number > BrenilPresentRate::DEFAULT)
+            return false;
+        options.PresentRate = number;
+        return true;
+    case OPTION_MEASURE_AFTER:
+        return ParseSeconds(value, options.MeasureAfter);
+    case OPTION_RECORD_AUDIO:
+        options.RecordAudio = value;
+        return *value != 0;
+    case OPTION_CLOCK:
+        options.Clock = std::strcmp(value, "game") == 0 ? 1 : 0;
+        return IsOneOf(value, "game", "wall");
+    case OPTION_CONFIG:
+        options.Config = value;
+        return *value && !IsFolder(value);
+    case OPTION_MESSAGE_LOG:
+        options.MessageLog = value;
+        return *value != 0;
+    case OPTION_MULTIPLAYER:
+        options.Multiplayer = true;
+        return ParseMultiplayerHostOption(value, options.MultiplayerSession);
+    case OPTION_GAME_CENTER:
+        options.FakeGameCenter = std::strcmp(value, "fake") == 0;
+        return IsOneOf(value, "off", "fake");
+    default:
+        return false;
+    }
+}
+
+// The option getopt_long stopped at, as given: "--name" (without any
+// "=value") or "-c".
+std::string GivenOptionName(char** argv, int at)
+{
+    const std::string given = argv[at];
+    const size_t equals = given.find('=');
+    return given.compare(0, 2, "--") == 0 && equals != std::string::npos ? given.substr(0, equals) : given;
+}
+
+// False (after one line saying why) for options the host does not
+// understand; true with Help or Version set for --help and --version.
 bool ParseOptions(int argc, char** argv, HostOptions& options)
 {
-    for (int i = 1; i < argc; ++i)
+    // '+': the options end at the first word that is none (reported below);
+    // ':': a missing value is told apart from an unknown option.
+    opterr = 0;
+    optind = 1;
+    for (;;)
     {
-        const std::string name = argv[i];
-        if (name == "--help" || name == "-h")
+        const int before = optind;
+        int index = -1;
+        const int id = getopt_long(argc, argv, "+:h", kHostOptions, &index);
+        if (id == -1)
+            break;
+        // The options end at the first word that is none: the option's word
+        // is the one getopt_long started at.
+        const std::string given = Printable(GivenOptionName(argv, before).c_str());
+        switch (id)
         {
+        case 'h':
             options.Help = true;
             return true;
-        }
-        if (name == "--headless")
-        {
+        case OPTION_VERSION:
+            options.Version = true;
+            return true;
+        case '?':
+            if (optopt >= 256)
+                std::fprintf(stderr, "%s takes no value\n", given.c_str());
+            else if (optopt)
+                std::fprintf(stderr, "Unknown option -%c\n", std::isprint(optopt) ? optopt : '?');
+            else
+                std::fprintf(stderr, "Unknown option %s\n", given.c_str());
+            return false;
+        case ':':
+            std::fprintf(stderr, "Missing value of %s\n", given.c_str());
+            return false;
+        case OPTION_HEADLESS:
             options.Headless = true;
-            continue;
-        }
-        if (name == "--draw-unseen-frames")
-        {
+            break;
+        case OPTION_DRAW_UNSEEN_FRAMES:
             options.DrawUnseenFrames = true;
-            continue;
-        }
-        if (name == "--uncapped")
-        {
+            break;
+        case OPTION_UNCAPPED:
             options.Uncapped = true;
-            continue;
-        }
-        if (name == "--show-walk-map")
-        {
+            break;
+        case OPTION_SHOW_WALK_MAP:
             options.ShowWalkMap = true;
-            continue;
-        }
-        if (name == "--gamepad")
-        {
-            options.Gamepad = 1;
-            if (i + 1 < argc && std::strcmp(argv[i + 1], "only") == 0)
-            {
-                options.Gamepad = 2;
-                ++i;
-            }
-            continue;
-        }
-        if (name == "--skip-intro")
-        {
+            break;
+        case OPTION_SKIP_INTRO:
             options.SkipIntro = true;
-            continue;
+            break;
+        case OPTION_GAMEPAD:
+        {
+            const char* word = optarg;
+            if (!word && optind < argc && std::strcmp(argv[optind], "only") == 0)
+                word = argv[optind++];
+            if (word && std::strcmp(word, "only") != 0)
+            {
+                std::fprintf(stderr, "Bad value of --gamepad: %s (only)\n", Printable(word).c_str());
+                return false;
+            }
+            options.Gamepad = word ? 2 : 1;
+            break;
         }
-        if (name == "--launch-tap" && i + 1 < argc)
+        case OPTION_NEW_GAME:
+        {
+            const char* scenario = optarg;
+            if (!scenario && optind < argc && std::strncmp(argv[optind], "--", 2) != 0)
+                scenario = argv[optind++];
+            // A scenario name only ever names a record; it is bounded and
+            // looked up, never used as a path or command.
+            if (scenario && (std::strlen(scenario) > 255 || !*scenario))
+            {
+                std::fprintf(stderr, "Bad scenario name\n");
+                return false;
+            }
+            options.GameStart = OstrakGameStart::NEW_GAME;
+            options.Scenario = scenario ? scenario : "";
+            break;
+        }
+        case OPTION_CONTINUE:
+            options.GameStart = OstrakGameStart::CONTINUE;
+            options.Scenario.clear();
+            break;
+        case OPTION_LAUNCH_TAP:
         {
             char* end = nullptr;
-            const char* text = argv[++i];
-            const double seconds = std::strtod(text, &end);
-            if (!end || *end || end == text || !(seconds >= 0.0 && seconds < 3600.0) ||
+            const double seconds = std::strtod(optarg, &end);
+            if (!end || *end || end == optarg || !(seconds >= 0.0 && seconds < 3600.0) ||
                 options.LaunchTaps.size() >= 16)
             {
                 std::fprintf(stderr, "--launch-tap takes seconds (0 to 3600), at most 16 times\n");
                 return false;
             }
             options.LaunchTaps.push_back(seconds);
-            continue;
+            break;
         }
-        if (name == "--new-game")
-        {
-            options.GameStart = OstrakGameStart::NEW_GAME;
-            options.Scenario.clear();
-            if (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
+        default:
+            if (!SetOptionValue(id, optarg, options))
             {
-                // A scenario name only ever names a record; it is bounded
-                // and looked up, never used as a path or command.
-                if (std::strlen(argv[i + 1]) > 255 || !*argv[i + 1])
-                {
-                    std::fprintf(stderr, "Bad scenario name\n");
-                    return false;
-                }
-                options.Scenario = argv[++i];
+                char hint[64] = "";
+                if (id == OPTION_SIZE)
+                    std::snprintf(hint, sizeof(hint), " (WxH, each from %u to %u)", VIEW_SIDE_MIN, VIEW_SIDE_MAX);
+                else if (*optarg && IsFolder(optarg))
+                    std::snprintf(hint, sizeof(hint), " (a folder, not a file)");
+                // The option's whole name, also when it was given shortened.
+                std::fprintf(stderr, "Bad value of %s%s: %s%s\n", index >= 0 ? "--" : "",
+                             index >= 0 ? kHostOptions[index].name : given.c_str(), Printable(optarg).c_str(), hint);
+                return false;
             }
-            continue;
+            break;
         }
-        if (name == "--continue")
-        {
-            options.GameStart = OstrakGameStart::CONTINUE;
-            options.Scenario.clear();
-            continue;
-        }
-        if (!TakesValue(name))
-        {
-            std::fprintf(stderr, "Unknown option %s\n", Printable(argv[i]).c_str());
-            return false;
-        }
-        if (i + 1 >= argc)
-        {
-            std::fprintf(stderr, "Missing value of %s\n", argv[i]);
-            return false;
-        }
-        const char* value = argv[++i];
-        unsigned long number = 0;
-        // The frame counter is 32 bits wide: a larger limit would never come.
-        if (name == "--frames" && ParseUnsigned(value, number) && number > 0 && number <= 0xFFFFFFFFul)
-            options.Frames = number, options.LimitGiven = true;
-        else if (name == "--seconds" && ParseSeconds(value, options.Seconds) && options.Seconds > 0.0)
-            options.LimitGiven = true;
-        else if (name == "--data")
-            options.DataDirectory = value;
-        else if (name == "--documents")
-            options.DocumentsDirectory = value;
-        else if (name == "--size" && ParseSize(value, options.Width, options.Height))
-            continue;
-        else if (name == "--scene" && IsSceneName(value))
-            options.Scene = value;
-        else if (name == "--language")
-            options.Language = value;
-        else if (name == "--model" && *value)
-            options.Model = value;
-        else if (name == "--device" && (std::strcmp(value, "auto") == 0 || std::strcmp(value, "gles") == 0 ||
-                                        std::strcmp(value, "metal") == 0 || std::strcmp(value, "null") == 0))
-            options.Device = value;
-        else if (name == "--screenshot" && *value)
-            options.Screenshot = value;
-        else if (name == "--console" && (std::strcmp(value, "on") == 0 || std::strcmp(value, "off") == 0))
-            options.Console = std::strcmp(value, "on") == 0;
-        else if (name == "--os-version" && *value && std::strlen(value) < 32)
-            options.OSVersion = value;
-        else if (name == "--events" && *value && !IsFolder(value))
-            options.Events = value;
-        else if (name == "--play" && *value && !IsFolder(value))
-            options.Play = value;
-        else if (name == "--play-mouse" && (std::strcmp(value, "inject") == 0 || std::strcmp(value, "window") == 0))
-            options.PlayMouseByHand = std::strcmp(value, "window") == 0;
-        else if (name == "--screenshots" && *value)
-            options.ScreenshotDirectory = value;
-        else if (name == "--every" && ParseUnsigned(value, number) && number > 0 && number <= 1000000)
-            options.ScreenshotEvery = number;
-        else if (name == "--fps" && ParseUnsigned(value, number) && number > 0 && number <= BrenilPresentRate::DEFAULT)
-            options.PresentRate = number;
-        else if (name == "--measure-after" && ParseSeconds(value, options.MeasureAfter))
-            continue;
-        else if (name == "--record-audio" && *value)
-            options.RecordAudio = value;
-        else if (name == "--clock" && (std::strcmp(value, "game") == 0 || std::strcmp(value, "wall") == 0))
-            options.Clock = std::strcmp(value, "game") == 0 ? 1 : 0;
-        else if (name == "--config" && *value && !IsFolder(value))
-            options.Config = value;
-        else if (name == "--message-log" && *value)
-            options.MessageLog = value;
-        else if (name == "--multiplayer" && ParseMultiplayerHostOption(value, options.MultiplayerSession))
-            options.Multiplayer = true;
-        else if (name == "--game-center" && (std::strcmp(value, "off") == 0 || std::strcmp(value, "fake") == 0))
-            options.FakeGameCenter = std::strcmp(value, "fake") == 0;
-        else
-        {
-            char hint[64] = "";
-            if (name == "--size")
-                std::snprintf(hint, sizeof(hint), " (WxH, each from %u to %u)", VIEW_SIDE_MIN, VIEW_SIDE_MAX);
-            else if (*value && IsFolder(value))
-                std::snprintf(hint, sizeof(hint), " (a folder, not a file)");
-            std::fprintf(stderr, "Bad value of %s: %s%s\n", argv[i - 1], Printable(value).c_str(), hint);
-            return false;
-        }
+    }
+    if (optind < argc)
+    {
+        std::fprintf(stderr, "Unknown option %s\n", Printable(argv[optind]).c_str());
+        return false;
     }
     if (!options.Events.empty() && !options.Play.empty())
     {
@@ -1299,6 +1457,36 @@ bool IsWritableFolder(const std::string& path)
     return true;
 }
 
+// The data folder is there and holds data containers: a mistyped --data
+// would start an engine with nothing to mount, and say so once per
+// container in a long log.
+bool HoldsDataContainers(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+    {
+        std::fprintf(stderr, "The data folder %s cannot be read: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode))
+    {
+        std::fprintf(stderr, "The data folder %s is not a folder\n", path.c_str());
+        return false;
+    }
+    DIR* folder = opendir(path.c_str());
+    bool found = false;
+    while (dirent* entry = folder ? readdir(folder) : nullptr)
+    {
+        const size_t length = std::strlen(entry->d_name);
+        found = found || (length > 4 && std::strcmp(entry->d_name + length - 4, ".dat") == 0);
+    }
+    if (folder)
+        closedir(folder);
+    if (!found)
+        std::fprintf(stderr, "The data folder %s holds no data containers (.dat files)\n", path.c_str());
+    return found;
+}
+
 // The view size fits the drawing context's largest framebuffer (a larger
 // one could not be drawn into at all); 0 is no limit known.
 bool FitsTheDevice(const HostOptions& options, unsigned largest)
@@ -1323,34 +1511,59 @@ bool IsGameStartRefused(const HostOptions& options)
     return true;
 }
 
+// Ends the process before anything of the game has run (a refused option,
+// --help): the engine's objects built before main log as they are
+// destroyed, and would stand after the one line that says why.
+[[noreturn]] void EndBeforeTheGame(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
 // Failed assertions of the run: a run that trips one ends with exit status 1
 // (after its closing lines), however it went otherwise.
 std::atomic<uint32_t> gFailedAssertions{0};
 
 void CountFailedAssertion(const char*, const char*, int) { gFailedAssertions.fetch_add(1); }
+
+// A script error stands out of the log at once, with where it happened.
+void WriteScriptError(const char* name, const char* message)
+{
+    char line[1024];
+    const int length = std::snprintf(line, sizeof(line), "Ostrak: script error in '%s': %s", name, message);
+    if (length > 0)
+        GameConsole::WriteStandardErrorLine(line, std::min(static_cast<size_t>(length), sizeof(line) - 1));
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
     SetAssertionObserver(&CountFailedAssertion);
+    SetScriptErrorObserver(&WriteScriptError);
     HostOptions options;
     if (!ParseOptions(argc, argv, options))
     {
-        PrintUsage(stderr);
-        return 2;
+        std::fprintf(stderr, "Try 'Ostrak --help' for the options.\n");
+        EndBeforeTheGame(2);
     }
     // Landscape only: a portrait size is turned into the landscape drawable.
     MainViewController::GetLandscapeSize(options.Width, options.Height);
     if (options.Help)
     {
         PrintUsage(stdout);
-        return 0;
+        EndBeforeTheGame(0);
+    }
+    if (options.Version)
+    {
+        std::printf("Ostrak %s\n", OSTRAK_VERSION);
+        EndBeforeTheGame(0);
     }
     std::setlocale(LC_ALL, "");
     const std::string dataDirectory = Absolute(options.DataDirectory);
     const std::string documentsDirectory = Absolute(options.DocumentsDirectory);
-    if (!IsWritableFolder(documentsDirectory))
-        return 2;
+    if (!HoldsDataContainers(dataDirectory) || !IsWritableFolder(documentsDirectory))
+        EndBeforeTheGame(2);
     std::vector<PlatformEvent> script;
     const std::string& scriptPath = options.Play.empty() ? options.Events : options.Play;
     if (!scriptPath.empty())
@@ -1359,7 +1572,7 @@ int main(int argc, char** argv)
         if (!ReadPlatformEventScript(scriptPath.c_str(), script, error))
         {
             std::fprintf(stderr, "Bad event script %s: %s\n", scriptPath.c_str(), error.c_str());
-            return 2;
+            EndBeforeTheGame(2);
         }
     }
     // A played run on the game clock draws the same numbers each time: the
@@ -1608,7 +1821,10 @@ int main(int argc, char** argv)
     // The launch counts toward the run's limit: each of its views is a frame
     // of the run, and its time counts toward --seconds, so a launch held by
     // its files cannot outlive the run.
-    const bool framesBound = options.Seconds <= 0.0 && (options.Play.empty() || options.LimitGiven);
+    // A window's run goes on until the player closes it (or the game quits);
+    // without one nobody can, and the default frame count bounds it.
+    const bool untilClosed = windowed && !options.LimitGiven && options.Play.empty();
+    const bool framesBound = !untilClosed && options.Seconds <= 0.0 && (options.Play.empty() || options.LimitGiven);
     delegate.applicationDidFinishLaunchingWithOptions(&thread, launchStart);
     size_t launchTap = 0;
     double nextLaunchView = launchStart;
@@ -1696,7 +1912,7 @@ int main(int argc, char** argv)
         deadline.SetRunEnd(start + gameSeconds);
     else if (options.Seconds > 0.0)
         deadline.SetFrameRunEnd(start + gameSeconds);
-    else if (options.Play.empty() || options.LimitGiven)
+    else if (framesBound)
         deadline.SetFrameRunEnd(start + static_cast<double>(gameFrames) /
                                            (options.PresentRate ? options.PresentRate : BrenilPresentRate::DEFAULT));
     bool scriptStarted = false;
@@ -1730,10 +1946,16 @@ int main(int argc, char** argv)
     };
     double playableAt = -1.0;
     HeldFrames held(options.PresentRate ? options.PresentRate : BrenilPresentRate::DEFAULT);
+    bool quitByGame = false;
     for (;;)
     {
         if (gCloseSignal || appDelegate.IsCloseRequested() || thread.HasStopped() || playFailed)
             break;
+        if (thread.IsQuitRequested())
+        {
+            quitByGame = true;
+            break;
+        }
         // On the game clock the main thread works between the game's passes:
         // it moves the clock by the frames run, hands out the script's due
         // events and lets the next pass go.
@@ -1766,7 +1988,7 @@ int main(int argc, char** argv)
         const uint64_t framesCounted =
             uint64_t(thread.GetFrameCount()) + (gameClock ? clock.GetIdleFrames() : held.Get());
         const bool limitReached = options.Seconds > 0.0 ? now - (gameClock ? 0.0 : start) >= gameSeconds
-                                                        : framesCounted >= gameFrames;
+                                                        : !untilClosed && framesCounted >= gameFrames;
         // A played script runs the game until it is through; a limit given
         // with it bounds the run, and reaching it first is a failure.
         if (playing && scriptDone && !options.PlayMouseByHand)
@@ -1921,6 +2143,10 @@ int main(int argc, char** argv)
                 thread.ReleasePass();
         }
     }
+    if (quitByGame)
+        std::fprintf(stderr, "Ostrak: the game asked to end (Quit) at frame %u%s%s%s\n", thread.GetFrameCount(),
+                     playing && !throughReported ? ", before the script " : "",
+                     playing && !throughReported ? scriptPath.c_str() : "", playing && !throughReported ? " was through" : "");
     // The close runs on the machine's pace again (the clock goes on from
     // where the play left it) and without the gate, which the close's own
     // waits would never pass. A run that ended as planned first lets the

@@ -1,32 +1,55 @@
 #include "Standin/PngWriter.h"
 
+#include <png.h>
 #include <zlib.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "Core/GameConsole.h"
 
 namespace
 {
-// The largest image kept in one IDAT chunk (chunk lengths stop at 2^31 - 1).
+// The largest image encoded: its pixels and the encoder's buffers stay well
+// inside memory (a frame of the largest view is a quarter of it).
 const uint64_t MAX_RAW_BYTES = 0x40000000u;
 
-void PutU32(std::vector<uint8_t>& out, uint32_t value)
+void AppendToVector(png_structp png, png_bytep data, png_size_t length)
 {
-    const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
-    out.insert(out.end(), bytes, bytes + 4);
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
 }
 
-void PutChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t length)
+void FlushNothing(png_structp) {}
+
+// libpng reports a failure by a long jump back into this function: nothing
+// in its frame has a destructor the jump would skip.
+bool EncodeWithLibpng(const uint8_t* rgba, uint32_t width, uint32_t height, std::vector<uint8_t>& out)
 {
-    PutU32(out, static_cast<uint32_t>(length));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    if (length)
-        out.insert(out.end(), data, data + length);
-    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(length + 4));
-    PutU32(out, static_cast<uint32_t>(crc));
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info)
+    {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, AppendToVector, FlushNothing);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // A played run writes hundreds of frames: the fastest compression, rows
+    // unfiltered.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, Z_BEST_SPEED);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < height; ++y)
+        png_write_row(png, rgba + size_t(y) * width * 4u);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 }  // namespace
 
@@ -36,37 +59,13 @@ bool PngWriter::Encode(const uint8_t* rgba, size_t size, uint32_t width, uint32_
     if (!rgba || !width || !height || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
         return false;
     const uint64_t rowBytes = uint64_t(width) * 4u;
-    const uint64_t raw = (rowBytes + 1u) * height;  // a filter byte per row
-    if (raw > MAX_RAW_BYTES || uint64_t(size) < rowBytes * height)
+    if (rowBytes * height > MAX_RAW_BYTES || uint64_t(size) < rowBytes * height)
         return false;
-
-    // A played run writes hundreds of frames of one size: the scratch
-    // buffers stay from one image to the next instead of fresh pages each.
-    thread_local std::vector<uint8_t> filtered;
-    thread_local std::vector<uint8_t> compressed;
-    filtered.resize(static_cast<size_t>(raw));
-    for (uint32_t y = 0; y < height; ++y)
+    if (!EncodeWithLibpng(rgba, width, height, out))
     {
-        uint8_t* row = filtered.data() + size_t(y) * (rowBytes + 1u);
-        row[0] = 0;  // filter: none
-        std::memcpy(row + 1, rgba + size_t(y) * rowBytes, static_cast<size_t>(rowBytes));
-    }
-    uLongf compressedSize = compressBound(static_cast<uLong>(raw));
-    compressed.resize(compressedSize);
-    if (compress2(compressed.data(), &compressedSize, filtered.data(), static_cast<uLong>(raw), Z_BEST_SPEED) != Z_OK)
+        out.clear();
         return false;
-
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    out.reserve(compressedSize + 64u);
-    out.insert(out.end(), kSignature, kSignature + 8);
-    std::vector<uint8_t> header;
-    PutU32(header, width);
-    PutU32(header, height);
-    const uint8_t rest[5] = {8, 6, 0, 0, 0};  // 8 bits, RGBA, deflate, adaptive filters, no interlace
-    header.insert(header.end(), rest, rest + 5);
-    PutChunk(out, "IHDR", header.data(), header.size());
-    PutChunk(out, "IDAT", compressed.data(), compressedSize);
-    PutChunk(out, "IEND", nullptr, 0);
+    }
     return true;
 }
 

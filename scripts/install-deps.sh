@@ -27,6 +27,8 @@ PACKAGES=(
   glslang-tools
   # the mesh converter's reader of glTF and OBJ files
   libassimp-dev
+  # the texture compiler's PNG reader (every PNG: palette, 16-bit, interlaced)
+  python3-pil
   # the sound compiler's Ogg Vorbis encoder and the video compiler's Theora
   # encoder; reference decoders of the sound tests
   vorbis-tools ffmpeg lame

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game and runs it on the project's sample data. The options go to
 # the game host; with none it starts as the game does (the intro, then the
-# main menu). The sample's main road plays with
+# main menu) and runs until its window is closed or the menu's Quit is
+# chosen. The sample's main road plays with
 #   bash scripts/run-game.sh --new-game SampleScenario \
 #       --play build/release/SampleData/play/MainRoad.play --headless
 set -euo pipefail

@@ -45,8 +45,15 @@ bool ContainerMountPoint::AddContainerFiles(const char* dataFilePath, uint32_t c
 
     if (ContainerFileNum + 1 + extraFileCount > MAX_CONTAINER_FILE_NUM)
     {
-        GameConsole::PrintWarning(2, "More than MAX_CONTAINER_FILE_NUM container files required");
+        // The engine asks for more extra files than a mount holds at every
+        // mount: only an extra file that is there and left out is a fault
+        // of the data worth a warning.
         extraFileCount = MAX_CONTAINER_FILE_NUM - 1 - ContainerFileNum;
+        char suffix[16];
+        std::snprintf(suffix, sizeof(suffix), "_%03u.dat", MAX_CONTAINER_FILE_NUM);
+        struct stat left;
+        if (stat((base.substr(0, base.size() - 4) + suffix).c_str(), &left) == 0)
+            GameConsole::PrintWarning(2, "More than MAX_CONTAINER_FILE_NUM container files required");
     }
 
     const uint32_t first = ContainerFileNum;

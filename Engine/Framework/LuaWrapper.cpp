@@ -16,6 +16,7 @@ extern "C" {
 
 #include "Core/FileSystem.h"
 #include "Engine/Framework/ScriptActivity.h"
+#include "Engine/Framework/ScriptErrorObserver.h"
 #include "Core/GameConsole.h"
 #include "Core/Memory.h"
 #include "Engine/Framework/LuaMemory.h"
@@ -424,11 +425,21 @@ int LuaWrapper::ProtectedCall(int argCount, int resultCount, const char* name)
     return 0;
 }
 
+namespace
+{
+std::atomic<ScriptErrorObserver> gScriptErrorObserver{nullptr};
+}  // namespace
+
+void SetScriptErrorObserver(ScriptErrorObserver observer) { gScriptErrorObserver.store(observer); }
+
 // The error value is on top of the stack; it is popped.
 void LuaWrapper::ReportError(int status, const char* name, bool handlerStep)
 {
     GameConsole::PrintError(kChannel, "LUA: error in '%s'", name ? name : "?");
     GameConsole::PrintError(kChannel, "%s", StatusText(status));
+    if (ScriptErrorObserver observer = gScriptErrorObserver.load())
+        if (lua_type(L, -1) == LUA_TSTRING)
+            observer(name ? name : "?", lua_tostring(L, -1));
     if (handlerStep && lua_type(L, -1) == LUA_TSTRING)
     {
         lua_getglobal(L, "_ERRORMESSAGE");

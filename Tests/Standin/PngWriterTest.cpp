@@ -73,7 +73,7 @@ TEST(PngWriterTest, ImagesWithoutPixelsOrWithShortDataAreRefused)
         {rgba.data(), 16, 2, 0},    // no height
         {rgba.data(), 15, 2, 2},    // a byte short
         {rgba.data(), 16, 0x80000000u, 1},  // wider than PNG allows
-        {rgba.data(), 16, 1u << 20, 1u << 20},  // more than one chunk holds
+        {rgba.data(), 16, 1u << 20, 1u << 20},  // more pixels than the writer takes
     };
     for (const Case& c : cases)
     {

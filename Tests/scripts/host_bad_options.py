@@ -10,7 +10,11 @@ wrong:
   - a documents "folder" that is a file, a script or settings "file" that
     is a folder, a launch tap of no seconds;
   - a binary file given as a play script: its bytes are shown escaped;
-  - a scenario the data does not hold: refused, naming those there are.
+  - a scenario the data does not hold: refused, naming those there are;
+  - a refused option gets its one line and a pointer to --help, never the
+    usage, and a value may follow its option after "=";
+  - a data folder that is missing or empty: one line naming it;
+  - --version prints the game's version on standard output.
 
   host_bad_options.py HOST SAMPLE_DIR
 SAMPLE_DIR holds "packed" (the compiled containers).
@@ -42,8 +46,23 @@ def main():
         data = ["--data", os.path.join(sample, "packed"), "--documents", documents]
         headless = ["--device", "null", "--headless"]
 
+        empty = os.path.join(root, "empty")
+        os.mkdir(empty)
+        missing = os.path.join(root, "missing")
+        pointer = "Try 'Ostrak --help' for the options.\n"
         # (label, arguments, exit status, text the message holds, where, text it must not hold)
         cases = [
+            ("value after =", data + ["--frames=abc"], 2, "Bad value of --frames: abc\n" + pointer, "stderr", None),
+            ("value of no option", data + ["--headless=yes"], 2, "--headless takes no value\n" + pointer, "stderr",
+             None),
+            ("word that is no option", data + ["frames"], 2, "Unknown option frames\n" + pointer, "stderr", None),
+            ("--version", ["--version"], 0, "Ostrak ", "stdout", None),
+            ("good values after =", data + ["--frames=2", "--device=null", "--headless"], 0,
+             "Ostrak: the run's limit came during the launch (2 views", "stderr", None),
+            ("missing data folder", ["--data", missing, "--documents", documents], 2,
+             "The data folder %s cannot be read: No such file or directory\n" % missing, "stderr", None),
+            ("empty data folder", ["--data", empty, "--documents", documents], 2,
+             "The data folder %s holds no data containers (.dat files)\n" % empty, "stderr", None),
             ("unknown option before another", ["--bogus", "--documents", documents], 2,
              "Unknown option --bogus\n", "stderr", "--bogus --documents"),
             ("unknown option last", data + ["--bogus"], 2, "Unknown option --bogus\n", "stderr", None),
@@ -91,6 +110,14 @@ def main():
             raw = [] if code == 1 else [b for b in err if b >= 0x7F or (b < 0x20 and b not in (0x0A, 0x09))]
             if raw:
                 problems.append("raw bytes on standard error: %r" % bytes(raw[:8]))
+            # What went wrong before the game started is said in one line,
+            # with the pointer to --help after an option's: not the usage, nor
+            # the engine's lines.
+            lines = err.decode("utf-8", "replace").splitlines()
+            if code == 2 and not (len(lines) == 1 or (len(lines) == 2 and lines[1] == pointer.strip())):
+                problems.append("%d lines on standard error, not the one reason" % len(lines))
+            if label.startswith("unknown option") and pointer not in shown:
+                problems.append("no pointer to --help")
             if label == "unknown scenario":
                 # The scenarios named are the data's: the sample's among them.
                 refusal = next((l for l in shown.splitlines() if "--new-game refused" in l), "")

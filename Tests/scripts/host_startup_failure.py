@@ -2,7 +2,8 @@
 """Runs the game host on copies of the compiled sample data spoiled in one
 way each and checks that a failed start-up ends with a non-zero exit and
 the reason on standard error:
-  - "Main.lua" raises an error as it runs;
+  - "Main.lua" raises an error as it runs (its text, with the script's
+    name and line, stands on standard error at once, not only in the log);
   - the scenes container is empty, so the first scene is missing.
 The unspoiled data must still exit 0.
 
@@ -52,9 +53,11 @@ def main():
 
         cases = [("sample data", os.path.join(sample, "packed"), 0, None),
                  ("failing Main.lua", broken_main, 1, 'start-up failed: "Main.lua" failed'),
+                 ("failing Main.lua's line", broken_main, 1,
+                  "Ostrak: script error in 'Main': [string \"Main\"]:1: start-up check: Main.lua fails\n"),
                  ("missing scene", no_scene, 1, "start-up failed: scene not loaded")]
         for label, data, code, message in cases:
-            status, err = run_host(host, data, os.path.join(root, "documents-" + label.replace(" ", "-")))
+            status, err = run_host(host, data, os.path.join(root, "documents-" + label.replace(" ", "-").replace("'", "")))
             ok = (status == 0) if code == 0 else (status > 0 and message in err)
             print("%s: exit %d%s" % (label, status, "" if ok else " (unexpected)"))
             if not ok:

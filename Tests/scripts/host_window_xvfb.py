@@ -215,6 +215,32 @@ try:
     if logs[0] != logs[1] or "17 0.5000 0.5000 65536" not in logs[0]:
         failures.append("headless and windowed logs differ:\n%s\n---\n%s" % (logs[0], logs[1]))
 
+    # A windowed run given no limit goes on while its window is open: past
+    # the 300 frames its frame count once defaulted to (the launch's views
+    # among them), until the window manager's close ends it with exit 0. Its
+    # frames are watched as they are written, at whatever pace the machine
+    # draws them.
+    unbounded_log = os.path.join(work, "unbounded.stderr")
+    frames = os.path.join(work, "unbounded-frames")
+    output = open(unbounded_log, "w+b")
+    run = subprocess.Popen([ostrak, "--documents", os.path.join(work, "unbounded-docs"), "--data",
+                            os.path.join(sample, "packed"), "--size", "640x360", "--screenshots", frames, "--every",
+                            "100"], env=env, stdout=subprocess.DEVNULL, stderr=output)
+    run.output = output
+    unbounded = xvfb.find_window("^Ostrak$", 300, run, unbounded_log)
+    if not unbounded:
+        failures.append("no limit: no window: " + XvfbSession.why_no_window(run, unbounded_log))
+    elif not wait_for(lambda: run.poll() is not None or os.path.exists(os.path.join(frames, "frame-000400.png")),
+                      600) or run.poll() is not None:
+        failures.append("no limit: the run ended by itself (exit %s) before its 400th frame:\n%s" %
+                        (run.poll(), read(unbounded_log)[-2000:]))
+    else:
+        send_close(unbounded)
+        finish(run)
+        print("no limit: past the 400th frame, closed: exit %d" % run.returncode)
+        if run.returncode != 0:
+            failures.append("no limit: the window's close ended it with exit %d" % run.returncode)
+
     # The X server lost under a windowed run (an X server of its own, killed):
     # one line says so and the run ends at once with exit 1; the profile's
     # records written before are still whole. The window is found by its plain

@@ -30,11 +30,19 @@
 // elements; each one's properties are its attributes (Class aside) and its
 // <Prop Name="..." Value="..."/> children (for names with spaces), set from
 // their text. The sequences are stored sorted by name, ignoring case.
+// Every mistake found is one line "FILE[:LINE]: error: ..." on standard error
+// (a Lua script's syntax is checked by the interpreter's own compiler; an XML
+// record's class levels, property names and values against the reflection).
 // Exit status 0 when every file compiled and the engine's readers logged no error
 // while reading them (an item name the item table lacks, for one).
 
 #include <json/json.h>
 #include <tinyxml.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
 
 #include <algorithm>
 #include <cstdio>
@@ -118,14 +126,101 @@ void ResolveEnumNames(TiXmlElement* element, const std::string& where, const RTT
                 if (strcasecmp(names[i], value) == 0)
                     index = i;
             if (index < 0)
-                Error(where, std::string("property \"") + element->Attribute("Name") + "\" has no value named \"" +
-                                 value + "\"");
+                Error(where + ":" + std::to_string(element->Row()),
+                      std::string("property \"") + element->Attribute("Name") + "\" has no value named \"" + value +
+                          "\"");
             else
                 element->SetAttribute("Value", index);
         }
     }
     for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
         ResolveEnumNames(child, where, manager);
+}
+
+// Whether a value set from text is what its kind reads whole: the engine's
+// number kinds stop at the first character they do not take ("1.5x" reads
+// as 1.5, "Hevy" and "true" as 0) and let the rest go. Their numbers are
+// blank separated, up to the kind's count; an empty value stays allowed (it
+// reads as 0). Kinds of a class's own (value names of its own) read their
+// text themselves and are not looked at.
+bool IsWholeValue(const RTTIProperty& property, const char* text)
+{
+    enum Read
+    {
+        FLOATS,
+        INTS,
+        UNSIGNED,
+    };
+    static const struct
+    {
+        const std::type_info& Kind;
+        int Count;
+        Read Numbers;
+    } kinds[] = {
+        {typeid(RTTIPropertyFloat), 1, FLOATS},         {typeid(RTTIPropertyInt), 1, INTS},
+        {typeid(RTTIPropertyUnsigned), 1, UNSIGNED},    {typeid(RTTIPropertyUnsignedShort), 1, INTS},
+        {typeid(RTTIPropertyChar), 1, INTS},            {typeid(RTTIPropertyUnsignedChar), 1, INTS},
+        {typeid(RTTIPropertyBool), 1, INTS},            {typeid(RTTIPropertyVector), 4, FLOATS},
+        {typeid(RTTIPropertyVector3), 3, FLOATS},       {typeid(RTTIPropertyQuaternion), 4, FLOATS},
+        {typeid(RTTIPropertyBoundingBox), 8, FLOATS},   {typeid(RTTIPropertyMatrix), 16, FLOATS},
+        // Four bytes and a multiplier, or float components.
+        {typeid(RTTIPropertyColor), 5, FLOATS},
+    };
+    const auto* kind = std::find_if(std::begin(kinds), std::end(kinds),
+                                    [&](const auto& k) { return typeid(property) == k.Kind; });
+    if (kind == std::end(kinds))
+        return true;
+    const char* p = text;
+    for (int read = 0;; ++read)
+    {
+        while (*p && std::isspace(static_cast<unsigned char>(*p)))
+            ++p;
+        if (!*p)
+            return true;
+        float f = 0.0f;
+        int32_t i = 0;
+        uint32_t u = 0;
+        const bool ok = kind->Numbers == FLOATS     ? RTTIText::ReadFloat(p, f)
+                        : kind->Numbers == UNSIGNED ? RTTIText::ReadUnsigned(p, u)
+                                                    : RTTIText::ReadInt(p, i);
+        if (read == kind->Count || !ok || (*p && !std::isspace(static_cast<unsigned char>(*p))))
+            return false;
+    }
+}
+
+// "file:line": where an element stands in its file.
+std::string At(const std::string& path, const TiXmlNode* node)
+{
+    return path + ":" + std::to_string(node->Row());
+}
+
+// The engine's XML reader skips a <Properties> level of a class it does
+// not know and a <Prop> its class level lacks, and reads a value in part:
+// each is a mistake of the data, named with its file and line.
+void CheckProperties(const TiXmlElement* element, const std::string& path)
+{
+    if (std::strcmp(element->Value(), "Properties") == 0)
+    {
+        const char* className = element->Attribute("ClassName");
+        const RTTIPropertyManager* manager = className ? RTTI::FindManager(className) : nullptr;
+        if (!manager)
+            Error(At(path, element), std::string("no class named \"") + (className ? className : "") + "\"");
+        for (const TiXmlElement* prop = manager ? element->FirstChildElement("Prop") : nullptr; prop;
+             prop = prop->NextSiblingElement("Prop"))
+        {
+            const char* name = prop->Attribute("Name");
+            const RTTIProperty* property = name ? manager->FindProperty(name) : nullptr;
+            const char* value = prop->Attribute("Value");
+            if (!property)
+                Error(At(path, prop), std::string("class ") + manager->ClassName + " has no property \"" +
+                                          (name ? name : "") + "\"");
+            else if (value && property->StringBasedProperty() && !IsWholeValue(*property, value))
+                Error(At(path, prop), std::string("property \"") + name + "\" of class " + manager->ClassName +
+                                          ": \"" + value + "\" is not a value of its kind");
+        }
+    }
+    for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+        CheckProperties(child, path);
 }
 
 // Reads and parses an XML file; nesting deeper than the engine parses is
@@ -149,11 +244,14 @@ bool LoadXmlFile(TiXmlDocument& doc, const std::string& path)
     doc.Parse(text.c_str());
     if (doc.Error())
     {
-        Error(path, doc.ErrorDesc());
+        Error(path + ":" + std::to_string(doc.ErrorRow()) + ":" + std::to_string(doc.ErrorCol()), doc.ErrorDesc());
         return false;
     }
     if (doc.RootElement())
+    {
         ResolveEnumNames(doc.RootElement(), path);
+        CheckProperties(doc.RootElement(), path);
+    }
     return true;
 }
 
@@ -808,6 +906,36 @@ void CompileDialogues(const fs::path& source, const fs::path& targetDirectory)
         Error(source.string(), "Dialogues.bin not written");
 }
 
+// A script is copied as it is; its syntax is checked by the interpreter's
+// own compiler (the script is not run), so that a mistake is an error of the
+// data build with its file and line ("path:12: '=' expected near 'end'")
+// rather than one line of a run's log.
+void CheckScriptSyntax(const fs::path& source)
+{
+    std::ifstream in(source, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    lua_State* L = luaL_newstate();
+    if (!L)
+        return Error(source.string(), "no Lua state for the syntax check");
+    // The interpreter cuts long chunk names in its messages: the chunk is
+    // named briefly and the message's "chunk:line: " put back on the path.
+    if (luaL_loadbuffer(L, text.data(), text.size(), "=script") != 0)
+    {
+        const char* message = lua_tostring(L, -1);
+        std::string what = message ? message : "syntax error";
+        std::string where = source.string();
+        const size_t line = what.rfind("script:", 0) == 0 ? 7 : std::string::npos;
+        const size_t colon = line != std::string::npos ? what.find(": ", line) : std::string::npos;
+        if (colon != std::string::npos)
+        {
+            where += ":" + what.substr(line, colon - line);
+            what = what.substr(colon + 2);
+        }
+        Error(where, what);
+    }
+    lua_close(L);
+}
+
 // The objects a file makes (behaviour-tree nodes, scene entities) draw their
 // GUIDs and random ids from generators seeded by the file's place in the
 // data, so that the same sources compile to the same bytes wherever and
@@ -883,6 +1011,8 @@ int Compile(const fs::path& source, const fs::path& output)
             fs::copy_file(file, output / relative, fs::copy_options::overwrite_existing);
             if (Lower(relative.generic_string()) == "common/strings.json")
                 CompileDialogues(file, output / "common");
+            else if (EndsWith(name, ".lua"))
+                CheckScriptSyntax(file);
         }
     }
     return gErrors ? 1 : 0;

@@ -12,112 +12,62 @@ levels from the smallest to the largest:
   u8 level count, u8 mode (0), u8 resolution override (0: the device's
   resolution mode decides how many large levels are skipped), u8 padding,
   16 level entries {u16 width, u16 height, u32 bytes}, entry 0 the smallest.
-Levels are box-filtered halvings down to 1 x 1. The PNG must be 8-bit grey,
-grey and alpha, RGB or RGBA without interlacing.
+Levels are box-filtered halvings down to 1 x 1. Any PNG Pillow reads
+(grey, palette, RGB, with or without alpha, 8 or 16 bits, interlaced) is
+taken, as RGBA, up to 4096 texels a side.
 """
 import os
 import struct
 import sys
-import zlib
+
+import numpy
+from PIL import Image
 
 FORMAT_ARGB8 = 21
 MAX_LEVELS = 16
-
-
-def paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
+MAX_SIDE = 4096
 
 
 def read_png(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("%s: not a PNG file" % path)
-    pos, idat, header = 8, b"", None
-    while pos + 8 <= len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if len(body) != length:
-            raise ValueError("%s: truncated chunk" % path)
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
-        pos += 12 + length
-    if header is None:
-        raise ValueError("%s: no header" % path)
-    width, height, depth, color, _, _, interlace = header
-    channels = {0: 1, 2: 3, 4: 2, 6: 4}.get(color)
-    if depth != 8 or channels is None or interlace != 0 or not (0 < width <= 4096 and 0 < height <= 4096):
-        raise ValueError("%s: unsupported PNG (8-bit grey, RGB or RGBA, not interlaced)" % path)
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    if len(raw) < (stride + 1) * height:
-        raise ValueError("%s: short image data" % path)
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                line[i] = (line[i] + paeth(left, up, corner)) & 0xFF
-        rows.append(line)
-        previous = line
-    pixels = []
-    for line in rows:
-        row = []
-        for x in range(width):
-            px = line[x * channels:(x + 1) * channels]
-            if channels == 1:
-                row.append((px[0], px[0], px[0], 255))
-            elif channels == 2:
-                row.append((px[0], px[0], px[0], px[1]))
-            elif channels == 3:
-                row.append((px[0], px[1], px[2], 255))
-            else:
-                row.append(tuple(px))
-        pixels.append(row)
-    return width, height, pixels
+    """The image's RGBA texels, rows top first, as a height x width x 4 array."""
+    try:
+        with Image.open(path) as image:
+            if image.format != "PNG":
+                raise ValueError("%s: not a PNG file" % path)
+            width, height = image.size
+            if not (0 < width <= MAX_SIDE and 0 < height <= MAX_SIDE):
+                raise ValueError("%s: %dx%d, more than %d texels a side" % (path, width, height, MAX_SIDE))
+            if image.mode.startswith("I"):
+                # 16-bit grey: Pillow's RGBA conversion would clip it, not scale it.
+                grey = numpy.asarray(image, dtype=numpy.uint32) >> 8
+                return numpy.dstack([grey, grey, grey, numpy.full_like(grey, 255)])
+            return numpy.asarray(image.convert("RGBA"), dtype=numpy.uint32)
+    except (OSError, SyntaxError) as error:
+        raise ValueError("%s: %s" % (path, error))
 
 
 def halve(pixels):
-    height, width = len(pixels), len(pixels[0])
+    """Each texel of the next level: the rounded mean of a 2 x 2 box, the
+    last row and column standing in for the ones an odd side lacks."""
+    height, width = pixels.shape[:2]
     nw, nh = max(1, width // 2), max(1, height // 2)
-    out = []
-    for y in range(nh):
-        row = []
-        for x in range(nw):
-            samples = [pixels[min(2 * y + dy, height - 1)][min(2 * x + dx, width - 1)] for dy in (0, 1) for dx in (0, 1)]
-            row.append(tuple((sum(s[c] for s in samples) + 2) // 4 for c in range(4)))
-        out.append(row)
-    return out
+    rows = [numpy.minimum(2 * numpy.arange(nh) + dy, height - 1) for dy in (0, 1)]
+    columns = [numpy.minimum(2 * numpy.arange(nw) + dx, width - 1) for dx in (0, 1)]
+    total = sum(pixels[r][:, c] for r in rows for c in columns)
+    return (total + 2) // 4
 
 
 def compile_texture(source, target):
-    width, height, pixels = read_png(source)
+    pixels = read_png(source)
+    height, width = pixels.shape[:2]
     levels = [pixels]
-    while (len(levels[-1]) > 1 or len(levels[-1][0]) > 1) and len(levels) < MAX_LEVELS:
+    while (levels[-1].shape[0] > 1 or levels[-1].shape[1] > 1) and len(levels) < MAX_LEVELS:
         levels.append(halve(levels[-1]))
     levels.reverse()  # the smallest first
     entries, body = [], b""
     for level in levels:
-        data = bytes(b for row in level for (r, g, b_, a) in row for b in (b_, g, r, a))
-        entries.append((len(level[0]), len(level), len(data)))
+        data = level[:, :, [2, 1, 0, 3]].astype(numpy.uint8).tobytes()  # B, G, R, A
+        entries.append((level.shape[1], level.shape[0], len(data)))
         body += data
     header = struct.pack("<IIIBBBB", width, height, FORMAT_ARGB8, len(levels), 0, 0, 0)
     for i in range(MAX_LEVELS):

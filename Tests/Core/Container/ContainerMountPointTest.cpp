@@ -111,6 +111,22 @@ TEST_F(ContainerMountPointTest, LookupsIgnoreCase)
     EXPECT_TRUE(reader.IsOpen());
 }
 
+TEST_F(ContainerMountPointTest, ExtraFilePastTheMountsFourIsLeftOutWithAWarning)
+{
+    PackContainer(Pack, Seed, 1, {{"a.txt", "base", false}});
+    for (const char* extra : {"/main_001.dat", "/main_002.dat", "/main_003.dat", "/main_004.dat"})
+        PackContainer(Root + extra, Seed, 1, {{"a.txt", extra, false}});
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Mount(8));
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CountOf(out, "More than MAX_CONTAINER_FILE_NUM container files required"), 1u) << out;
+    auto* mount = static_cast<ContainerMountPoint*>(FileSystem::FindMount("common"));
+    ASSERT_NE(mount, nullptr);
+    EXPECT_EQ(mount->GetContainerFileNum(), 4u);
+    EXPECT_EQ(ReadEntry("common/a.txt"), "/main_003.dat");
+}
+
 TEST_F(ContainerMountPointTest, ExtraFileOverridesTheBase)
 {
     PackContainer(Pack, Seed, 1, {{"a.txt", "base a", false}, {"b.txt", "base b", true}});
@@ -121,7 +137,9 @@ TEST_F(ContainerMountPointTest, ExtraFileOverridesTheBase)
     testing::internal::CaptureStderr();
     ASSERT_TRUE(Mount(8));
     const std::string out = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(CountOf(out, "More than MAX_CONTAINER_FILE_NUM container files required"), 1u) << out;
+    // The engine's usual ask for more extra files than a mount holds is no
+    // fault while no file past them is there.
+    EXPECT_EQ(CountOf(out, "More than MAX_CONTAINER_FILE_NUM container files required"), 0u) << out;
     EXPECT_NE(out.find("Container mounted successfully: " + Pack), std::string::npos) << out;
 
     auto* mount = static_cast<ContainerMountPoint*>(FileSystem::FindMount("common"));
