@@ -245,6 +245,8 @@ bool EAGLViewStandin::PresentRenderbuffer()
         gDrawnFrames.fetch_add(1);
     if (windowed && !EGLContextStandin::SwapBuffers())
         return false;
+    if (!windowed)
+        EGLContextStandin::EndOffscreenFrame();
     gPresentedFrames.fetch_add(1);
     return true;
 }

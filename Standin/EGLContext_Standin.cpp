@@ -36,6 +36,8 @@ bool gWindowSurfaceSRGB = false;
 // A context made with a configuration (EGL without configless contexts)
 // takes its window surface in the same one.
 EGLConfig gConfig = nullptr;
+// The fence behind the last offscreen frame, not yet waited for.
+EGLSync gFrameFence = EGL_NO_SYNC;
 
 bool HasToken(const char* list, const char* name)
 {
@@ -303,6 +305,31 @@ bool EGLContextStandin::SwapBuffers()
     return eglSwapBuffers(gDisplay, gSurface) == EGL_TRUE;
 }
 
+void EGLContextStandin::EndOffscreenFrame()
+{
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLSync previous = EGL_NO_SYNC;
+    bool fenced = false;
+    {
+        std::lock_guard<std::mutex> lock(gContextMutex);
+        if (gContext == EGL_NO_CONTEXT || gOwner != std::this_thread::get_id())
+            return;
+        display = gDisplay;
+        previous = gFrameFence;
+        gFrameFence = eglCreateSync(display, EGL_SYNC_FENCE, nullptr);
+        fenced = gFrameFence != EGL_NO_SYNC;
+    }
+    // The new fence's commands go to the driver now; the wait, without the
+    // lock, is for the frame before (the other threads' questions about
+    // the context do not wait for it). Only this thread makes or ends fences.
+    if (fenced)
+        glFlush();
+    if (previous == EGL_NO_SYNC)
+        return;
+    eglClientWaitSync(display, previous, EGL_SYNC_FLUSH_COMMANDS_BIT, EGL_FOREVER);
+    eglDestroySync(display, previous);
+}
+
 bool EGLContextStandin::GetSurfaceSize(unsigned& width, unsigned& height)
 {
     std::lock_guard<std::mutex> lock(gContextMutex);
@@ -320,6 +347,8 @@ void EGLContextStandin::Shutdown()
     std::lock_guard<std::mutex> lock(gContextMutex);
     if (gDisplay != EGL_NO_DISPLAY)
     {
+        if (gFrameFence != EGL_NO_SYNC)
+            eglDestroySync(gDisplay, gFrameFence);
         if (gOwner == std::this_thread::get_id())
             eglMakeCurrent(gDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (gSurface != EGL_NO_SURFACE)
@@ -347,6 +376,7 @@ void EGLContextStandin::Shutdown()
     gContext = EGL_NO_CONTEXT;
     gSurface = EGL_NO_SURFACE;
     gConfig = nullptr;
+    gFrameFence = EGL_NO_SYNC;
     gWindowSurfaceSRGB = false;
     gOwner = std::thread::id();
     gCreationTried = false;

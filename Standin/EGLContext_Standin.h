@@ -53,6 +53,15 @@ public:
     static void LogDrawableColor(bool srgbAsked, bool srgb, const char* refusal);
     // Context thread: shows the window surface's back buffer; false without one.
     static bool SwapBuffers();
+    // Context thread, at the end of a frame drawn without a window surface
+    // (whose swap would hold the drawing thread back): hands the frame to
+    // the GL driver and waits until the frame before it is drawn. The
+    // driver then runs at most one frame behind, as a window's two buffers
+    // keep it; without the wait Mesa's software rasteriser takes the
+    // commands of hundreds of cheap frames (a full-screen video's) in
+    // moments, each counted as presented, and then draws them for seconds
+    // in which no frame comes. Nothing without a current context.
+    static void EndOffscreenFrame();
     // The window surface's current size; false without one.
     static bool GetSurfaceSize(unsigned& width, unsigned& height);
     // Once nothing draws any more (the renderer closed): destroys the

@@ -8,7 +8,7 @@ the shelter after a new game) and the peak resident memory of the process.
 
     sample_shelter_benchmark.py OSTRAK [MEASURE_AFTER SECONDS] [--driver llvmpipe|softpipe]
                                 [--cores LIST] [--play FILE [--scenario NAME] [--until TEXT]
-                                [--measure-from REGEX]] [--runs N]
+                                [--measure-from REGEX]] [--runs N] [--logs DIR]
 
 Each run is one new game (or, with --play, the played script from a new game
 of --scenario, SampleScenario unless given). --until plays the script only up
@@ -35,7 +35,10 @@ a new game's run; a played script runs until it is through.
 Two runs per round: as the game presents (at most 35 frames a second) and
 uncapped (--uncapped), whose frame rate and CPU per frame show the headroom
 the cap hides. --cores pins the runs (taskset), --runs repeats the rounds and
-reports each. The machine's load average is printed before every run: on a
+reports each. Each run's frames drawn in every whole second of the window
+are printed in turn, with the count of seconds that drew none, so that a
+stall or a burst shows where it came; --logs keeps each run's log in DIR
+(capped-N.log, uncapped-N.log; each line after the seconds since launch). The machine's load average is printed before every run: on a
 shared machine the frame rates vary with it, the CPU per frame much less.
 Threads: "Ostrak" is the game thread, "Renderer" the render thread, "llvmpipe"
 Mesa's rasteriser workers (as many as the cores the process may use, unless
@@ -57,6 +60,8 @@ import time
 WINDOW_RE = re.compile(r"Ostrak: from [\d.]+ s after the game first took input: (\d+) frames presented and (\d+) "
                        r"drawn in ([\d.]+) s, [\d.]+ and ([\d.]+) frames per second \(whole seconds: median "
                        r"[\d.]+ and ([\d.]+), lowest \d+ and (\d+), highest \d+ and (\d+)")
+SECONDS_RE = re.compile(r"Ostrak: from [\d.]+ s after the game first took input: frames presented/drawn in each whole "
+                        r"second:(( \d+/\d+)*)")
 CPU_RE = re.compile(r"Ostrak: from [\d.]+ s after the game first took input: CPU ms per frame presented: (.*)")
 
 
@@ -87,12 +92,16 @@ def run(ostrak, options, env, work, uncapped):
         command.append("--uncapped")
     launched = time.monotonic()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
-    result = {"playable": None, "window": None, "cpu": None, "marked": None}
+    result = {"playable": None, "window": None, "cpu": None, "marked": None, "per_second": []}
+    log = open(os.path.join(options["logs"], "%s-%d.log" % ("uncapped" if uncapped else "capped", options["round"])),
+               "w") if options["logs"] else None
     mark = re.compile(options["measure_from"]) if options["measure_from"] else None
 
     def read_log():
         for raw in process.stderr:
             line = raw.decode("utf-8", "replace")
+            if log:
+                log.write("%.3f %s" % (time.monotonic() - launched, line))
             if result["playable"] is None and line.startswith("Game state entered in scene"):
                 result["playable"] = time.monotonic() - launched
             if mark and result["marked"] is None and result["playable"] is not None and mark.search(line):
@@ -100,6 +109,9 @@ def run(ostrak, options, env, work, uncapped):
             match = WINDOW_RE.search(line)
             if match:
                 result["window"] = match.groups()
+            match = SECONDS_RE.search(line)
+            if match:
+                result["per_second"] = [int(pair.split("/")[1]) for pair in match.group(1).split()]
             match = CPU_RE.search(line)
             if match:
                 result["cpu"] = parse_cpu(match.group(1))
@@ -109,6 +121,8 @@ def run(ostrak, options, env, work, uncapped):
     _, status, usage = os.wait4(process.pid, 0)
     process.returncode = os.waitstatus_to_exitcode(status)
     reader.join()
+    if log:
+        log.close()
     if not result["window"] or not result["cpu"] or result["playable"] is None:
         sys.exit("the host did not play or measure (exit %d): %s" % (process.returncode, " ".join(command)))
     presented, drawn, seconds, fps, median, lowest, highest = result["window"]
@@ -130,13 +144,18 @@ def report(label, r):
     print("    CPU ms per frame drawn: " + ", ".join("%s %.2f" % item for item in groups) +
           "; all threads %.2f" % r["cpu"].get("all threads", 0.0))
     print("    launch to first playable frame %.2f s, peak resident memory %.1f MiB" % (r["playable"], r["peak_mib"]))
+    # Every whole second, so that a stall (a second without a frame) or a
+    # burst shows where it came.
+    stalls = sum(1 for count in r["per_second"] if count == 0)
+    print("    frames drawn in each whole second: %s%s" % (" ".join(str(c) for c in r["per_second"]),
+                                                       "; %d second(s) drew no frame" % stalls if stalls else ""))
 
 
 def main():
     args = sys.argv[1:]
     options = {"driver": "llvmpipe", "prefix": [], "play": None, "runs": 1, "scenario": "SampleScenario",
-               "until": None, "measure_from": None}
-    for flag in ("--driver", "--cores", "--play", "--runs", "--scenario", "--until", "--measure-from"):
+               "until": None, "measure_from": None, "logs": None, "round": 0}
+    for flag in ("--driver", "--cores", "--play", "--runs", "--scenario", "--until", "--measure-from", "--logs"):
         if flag in args:
             i = args.index(flag)
             value = args[i + 1]
@@ -153,6 +172,9 @@ def main():
                 options["until"] = value
             elif flag == "--measure-from":
                 options["measure_from"] = value
+            elif flag == "--logs":
+                options["logs"] = os.path.abspath(value)
+                os.makedirs(options["logs"], exist_ok=True)
             else:
                 options["runs"] = max(1, int(value))
     if not args:
@@ -193,7 +215,7 @@ def main():
         for round_index in range(options["runs"]):
             for uncapped in (False, True):
                 load = os.getloadavg()
-                r = run(ostrak, options, env, work, uncapped)
+                r = run(ostrak, dict(options, round=round_index + 1), env, work, uncapped)
                 label = "uncapped" if uncapped else "capped at 35"
                 if options["runs"] > 1:
                     label = "round %d, %s" % (round_index + 1, label)

@@ -18,6 +18,12 @@ namespace
 {
 // The machine's clock at the last present (render thread).
 int64_t gPreviousPresentReal = 0;
+// The present cap's chain of due times (render thread): when the last
+// present was due, in milliseconds of the clock it was paced on, whether
+// that was the machine's clock, and the interval it kept (0: no chain).
+double gPresentDue = 0.0;
+bool gPresentDueOnRealClock = false;
+float gPresentDueInterval = 0.0f;
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -81,11 +87,34 @@ void BrenilRenderer::ExecutePresent(RenderTaskStream& stream)
         rate == BrenilPresentRate::DEFAULT ? PRESENT_INTERVAL_MS : rate ? 1000.0f / static_cast<float>(rate) : 0.0f;
     // The cap paces the machine: on a held game clock, which moves only
     // from frame to frame, it is measured on the machine's own clock.
-    const float paced = PlatformIsGameClockHeld()
-                            ? static_cast<float>(static_cast<double>(PlatformGetRealTime() - gPreviousPresentReal) / 1e6)
-                            : elapsed;
-    if (paced < interval)
-        Sleep(static_cast<uint32_t>(interval - (paced > 0.0f ? paced : 0.0f)));
+    // Presents are due an interval apart, each an interval after the one
+    // before was due: a frame that comes early waits (the whole
+    // milliseconds) until it is due, one that comes late by less than an
+    // interval leaves the next less to wait. So the present's own time (the
+    // software rasteriser draws the frame inside it) and a sleep that
+    // overruns fall inside the interval, and a machine that draws faster
+    // than the cap presents at the cap. The chain starts an interval after
+    // the previous present ended (a run's first present, the cap or its
+    // clock changed), and again from now when a present comes more than an
+    // interval late: a slow moment is not made up by a burst.
+    if (interval > 0.0f)
+    {
+        const bool onRealClock = PlatformIsGameClockHeld();
+        const double now = onRealClock ? static_cast<double>(PlatformGetRealTime()) / 1e6
+                                       : static_cast<double>(Now()) / Timer::TicksPerMillisecond;
+        const double previousEnd = onRealClock ? static_cast<double>(gPreviousPresentReal) / 1e6
+                                               : static_cast<double>(PreviousPresentEnd) / Timer::TicksPerMillisecond;
+        const bool chained = PreviousPresentEnd != 0 && gPresentDueInterval == interval &&
+                             gPresentDueOnRealClock == onRealClock;
+        double due = (chained ? gPresentDue : previousEnd) + interval;
+        if (now - due > interval)
+            due = now;
+        if (now < due)
+            Sleep(static_cast<uint32_t>(due - now));
+        gPresentDue = due;
+        gPresentDueOnRealClock = onRealClock;
+    }
+    gPresentDueInterval = interval;
 
     gProfiler.StartTimer(PROFILE_GPUSYNC, PROFILERTHREAD_RENDER);
     const bool presented = Device ? Device->Present(static_cast<uint32_t>(argument)) : true;

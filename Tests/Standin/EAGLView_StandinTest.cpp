@@ -5,12 +5,14 @@
 // frame was drawn for.
 #include <gtest/gtest.h>
 
+#include <EGL/egl.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/GameConsole.h"
@@ -237,6 +239,68 @@ TEST_F(EAGLViewStandinTest, FramesBeforeTheFramebufferIsMadeAgainKeepTheirSize)
         for (size_t i = 0; i < frame.size(); i += 4)
             ASSERT_EQ(frame[i + 1], 255) << "pixel " << i / 4 << " is not the drawn frame's";
     }
+}
+
+namespace
+{
+// Draws `quads` blended full-framebuffer quads: seconds of the software
+// rasteriser's time in a few calls.
+void DrawHeavyFrame(int quads)
+{
+    const char* vertexSource = "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }";
+    const char* fragmentSource = "precision mediump float; void main() { gl_FragColor = vec4(0.004); }";
+    const GLuint program = glCreateProgram();
+    for (const auto& [kind, source] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vertexSource},
+                                       std::pair<GLenum, const char*>{GL_FRAGMENT_SHADER, fragmentSource}})
+    {
+        const GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glBindAttribLocation(program, 0, "p");
+    glLinkProgram(program);
+    glUseProgram(program);
+    static const float kQuad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kQuad);
+    glEnableVertexAttribArray(0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    for (int i = 0; i < quads; ++i)
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisable(GL_BLEND);
+    glDisableVertexAttribArray(0);
+    glUseProgram(0);
+    glDeleteProgram(program);
+}
+}  // namespace
+
+// Without a window's swap nothing held the drawing thread back: presents
+// returned at once while the rasteriser was still frames behind (hundreds
+// of cheap frames counted in a second, then seconds of none). A present
+// returns once the frame before it is drawn.
+TEST_F(EAGLViewStandinTest, AnOffscreenPresentReturnsOnceTheFrameBeforeIsDrawn)
+{
+    EAGLViewStandin::SetDrawableSize(1024, 1024);
+    ASSERT_TRUE(EAGLViewStandin::CreateFramebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, EAGLViewStandin::GetFramebuffer());
+    glViewport(0, 0, 1024, 1024);
+    const EGLDisplay display = eglGetCurrentDisplay();
+    ClearTo(0, 0, 0, 1);
+    DrawHeavyFrame(300);
+    // The test's own fence, behind the heavy frame's commands.
+    const EGLSync heavyDrawn = eglCreateSync(display, EGL_SYNC_FENCE, nullptr);
+    ASSERT_NE(heavyDrawn, EGL_NO_SYNC) << "fences are offered with EGL 1.5";
+    EXPECT_TRUE(EAGLViewStandin::PresentRenderbuffer());
+    ClearTo(0, 0, 0, 1);
+    EXPECT_TRUE(EAGLViewStandin::PresentRenderbuffer());
+    EGLAttrib status = 0;
+    ASSERT_TRUE(eglGetSyncAttrib(display, heavyDrawn, EGL_SYNC_STATUS, &status));
+    EXPECT_EQ(status, EGL_SIGNALED) << "the next present returned before the heavy frame was drawn";
+    eglDestroySync(display, heavyDrawn);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST(EAGLViewStandinSRGBTest, AnSRGBDrawableNeedsTheDevicesSRGBExtensionAndAWindowAColourSpace)

@@ -709,7 +709,7 @@ TEST_F(BrenilRendererStreamTest, AUIFrameLeavesTheEffectsWhereTheyWere)
     gBrenilRenderer.FlushTasks(true);
 }
 
-TEST_F(BrenilRendererStreamTest, PresentCapSleepsTheWholeMillisecondsLeft)
+TEST_F(BrenilRendererStreamTest, PresentCapSleepsUntilEachPresentIsDue)
 {
     gFakeNow = static_cast<int64_t>(10000 * Timer::TicksPerMillisecond);
     gBrenilRenderer.SetClock(FakeClock, FakeSleep);
@@ -721,8 +721,14 @@ TEST_F(BrenilRendererStreamTest, PresentCapSleepsTheWholeMillisecondsLeft)
     gBrenilRenderer.FlushTasks(true);
     EXPECT_TRUE(gSleeps.empty());
 
-    ExpectPresentSleeps({{10.4, 18}, {0.0, 28}, {1.0, 27}, {28.0, 0}, {28.6, -1}, {40.0, -1}});
-    EXPECT_EQ(gBrenilRenderer.GetExecutedFrameCounter(), 7u);
+    // Presents are due 28.571 ms apart: each sleep is the whole milliseconds
+    // to the next due time, so the fraction one drops is waited for by the
+    // next (28, not 27, after the frame of 1 ms). A present late by less
+    // than an interval leaves the next less to wait (8 after a frame of
+    // 20 ms); one more than an interval late starts the due times again
+    // from itself.
+    ExpectPresentSleeps({{10.4, 18}, {0.0, 28}, {1.0, 28}, {28.0, 0}, {30.0, -1}, {20.0, 8}, {60.0, -1}, {1.0, 27}});
+    EXPECT_EQ(gBrenilRenderer.GetExecutedFrameCounter(), 9u);
 }
 
 TEST_F(BrenilRendererStreamTest, UncappedPresentsNeverSleep)
@@ -756,8 +762,8 @@ TEST_F(BrenilRendererStreamTest, ALowerPresentRatePacesToItsInterval)
     Start();
     gBrenilRenderer.Present(0);
     gBrenilRenderer.FlushTasks(true);
-    // 15 a second: 66.67 ms from one present's end to the next.
-    ExpectPresentSleeps({{10.4, 56}, {0.0, 66}, {40.0, 26}, {66.0, 0}, {67.0, -1}, {120.0, -1}});
+    // 15 a second: presents due 66.67 ms apart.
+    ExpectPresentSleeps({{10.4, 56}, {0.0, 66}, {40.0, 27}, {66.0, 1}, {67.0, -1}, {140.0, -1}, {1.0, 65}});
     // The on/off switch goes back to 35 a second, and 0 is no cap.
     BrenilRenderer::SetPresentCapped(true);
     EXPECT_EQ(BrenilPresentRate::Get(), BrenilPresentRate::DEFAULT);
