@@ -30,6 +30,11 @@ protected:
             GTEST_SKIP() << "EGL cannot create an OpenGL ES context on this host";
         ASSERT_TRUE(EAGLViewStandin::MakeMainContextCurrent());
         Current = true;
+        // The main context is the process's: an error an earlier test left
+        // pending on it is not this test's.
+        while (glGetError() != GL_NO_ERROR)
+        {
+        }
     }
     void TearDown() override
     {
