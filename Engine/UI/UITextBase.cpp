@@ -1465,6 +1465,37 @@ uint32_t UITextBox::GetRenderCharacterCount() const
     return count;
 }
 
+float UITextBox::RenderBlockTop(int& first, int& end) const
+{
+    first = _FirstLine < 0 ? 0 : _FirstLine;
+    const int requested = _RangeSet ? _LineCount : _Lines.Size();
+    end = first + requested < _Lines.Size() ? first + requested : _Lines.Size();
+    const float lineHeight = static_cast<float>(_Font->GetLineHeight());
+    const float step = _LineSpacing * _TextScale.y * lineHeight;
+    const bool inside = (_Flags & UIFLAG_TEXTINSIDEBOX) != 0;
+    if (_VAlign == 1)
+        return -std::floor(step * static_cast<float>(end) + 0.5f) + (inside ? _Size.y : 0.0f);
+    if (_VAlign == 2)
+        return -std::floor(_LineSpacing * (static_cast<float>(end) + 0.5f) * _TextScale.y * lineHeight * 0.5f + 0.5f) +
+               (inside ? _Size.y * 0.5f * _LineSpacing : 0.0f);
+    return 0.0f;
+}
+
+void UITextBox::RenderLinePen(const Line& line, float y, float& px, float& py) const
+{
+    const bool inside = (_Flags & UIFLAG_TEXTINSIDEBOX) != 0;
+    float x = _HAlign == TEXTALIGNMENT_RIGHT ? -line.Width
+                                             : (_HAlign == TEXTALIGNMENT_CENTER ? -line.Width * 0.5f : 0.0f);
+    if (inside)
+        x += _HAlign == TEXTALIGNMENT_RIGHT ? _Size.x : (_HAlign == TEXTALIGNMENT_CENTER ? _Size.x * 0.5f : 0.0f);
+    px = _TextOffset.x + x;
+    py = _TextOffset.y + y;
+    if (_Flags & 0x20)
+        px = std::floor((px + _TextScale.x * 0.5f) / _TextScale.x) * _TextScale.x;
+    if (_Flags & 0x40)
+        py = std::floor((py + _TextScale.y * 0.5f) / _TextScale.y) * _TextScale.y;
+}
+
 Vector UITextBox::GetRenderCharacterPosition(uint32_t character) const
 {
     if (!_Font || _Lines.IsEmpty())
@@ -1480,28 +1511,12 @@ Vector UITextBox::GetRenderCharacterPosition(uint32_t character) const
         inLine = line->Count;
 
     // The line's pen as the draw builds it, over the box's own matrix.
-    const int first = _FirstLine < 0 ? 0 : _FirstLine;
-    const int requested = _RangeSet ? _LineCount : _Lines.Size();
-    const int end = first + requested < _Lines.Size() ? first + requested : _Lines.Size();
-    const float lineHeight = static_cast<float>(_Font->GetLineHeight());
-    const float step = _LineSpacing * _TextScale.y * lineHeight;
-    const bool inside = (_Flags & UIFLAG_TEXTINSIDEBOX) != 0;
-    float y = 0.0f;
-    if (_VAlign == 1)
-        y = -std::floor(step * static_cast<float>(end) + 0.5f) + (inside ? _Size.y : 0.0f);
-    else if (_VAlign == 2)
-        y = -std::floor(_LineSpacing * (static_cast<float>(end) + 0.5f) * _TextScale.y * lineHeight * 0.5f + 0.5f) +
-            (inside ? _Size.y * 0.5f * _LineSpacing : 0.0f);
+    int first = 0, end = 0;
+    float y = RenderBlockTop(first, end);
+    const float step = _LineSpacing * _TextScale.y * static_cast<float>(_Font->GetLineHeight());
     y += step * static_cast<float>(index - first);
-    float x = _HAlign == TEXTALIGNMENT_RIGHT ? -line->Width
-                                             : (_HAlign == TEXTALIGNMENT_CENTER ? -line->Width * 0.5f : 0.0f);
-    if (inside)
-        x += _HAlign == TEXTALIGNMENT_RIGHT ? _Size.x : (_HAlign == TEXTALIGNMENT_CENTER ? _Size.x * 0.5f : 0.0f);
-    float px = _TextOffset.x + x, py = _TextOffset.y + y;
-    if (_Flags & 0x20)
-        px = std::floor((px + _TextScale.x * 0.5f) / _TextScale.x) * _TextScale.x;
-    if (_Flags & 0x40)
-        py = std::floor((py + _TextScale.y * 0.5f) / _TextScale.y) * _TextScale.y;
+    float px = 0.0f, py = 0.0f;
+    RenderLinePen(*line, y, px, py);
     Matrix scale, pen;
     scale.LoadScale3(_TextScale.x, _TextScale.y, 1.0f);
     pen.Mul(_LocalMatrix, Translation2(px, py));
@@ -1538,18 +1553,9 @@ void UITextBox::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool p
     float top[4], bottom[4], outline[4];
     RenderGlyphColours(color, top, bottom);
     ToFloats(_OutlineColor, outline);
-    const int first = _FirstLine < 0 ? 0 : _FirstLine;
-    const int requested = _RangeSet ? _LineCount : _Lines.Size();
-    const int end = first + requested < _Lines.Size() ? first + requested : _Lines.Size();
-    const float lineHeight = static_cast<float>(_Font->GetLineHeight());
-    const float step = _LineSpacing * _TextScale.y * lineHeight;
-    const bool inside = (_Flags & UIFLAG_TEXTINSIDEBOX) != 0;
-    float y = 0.0f;
-    if (_VAlign == 1)
-        y = -std::floor(step * static_cast<float>(end) + 0.5f) + (inside ? _Size.y : 0.0f);
-    else if (_VAlign == 2)
-        y = -std::floor(_LineSpacing * (static_cast<float>(end) + 0.5f) * _TextScale.y * lineHeight * 0.5f + 0.5f) +
-            (inside ? _Size.y * 0.5f * _LineSpacing : 0.0f);
+    int first = 0, end = 0;
+    float y = RenderBlockTop(first, end);
+    const float step = _LineSpacing * _TextScale.y * static_cast<float>(_Font->GetLineHeight());
     Matrix scale;
     scale.LoadScale3(_TextScale.x, _TextScale.y, 1.0f);
     float drawn = 0.0f;
@@ -1561,15 +1567,8 @@ void UITextBox::RenderDraw(const Matrix& drawMatrix, const Vector& color, bool p
     for (int i = first; i < end; ++i)
     {
         const Line* line = _Lines[i];
-        float x = _HAlign == TEXTALIGNMENT_RIGHT ? -line->Width
-                                                 : (_HAlign == TEXTALIGNMENT_CENTER ? -line->Width * 0.5f : 0.0f);
-        if (inside)
-            x += _HAlign == TEXTALIGNMENT_RIGHT ? _Size.x : (_HAlign == TEXTALIGNMENT_CENTER ? _Size.x * 0.5f : 0.0f);
-        float px = _TextOffset.x + x, py = _TextOffset.y + y;
-        if (_Flags & 0x20)
-            px = std::floor((px + _TextScale.x * 0.5f) / _TextScale.x) * _TextScale.x;
-        if (_Flags & 0x40)
-            py = std::floor((py + _TextScale.y * 0.5f) / _TextScale.y) * _TextScale.y;
+        float px = 0.0f, py = 0.0f;
+        RenderLinePen(*line, y, px, py);
         Matrix pen;
         pen.Mul(drawMatrix, Translation2(px, py));
         pen.Mul(pen, scale);

@@ -404,6 +404,10 @@ private:
     void RenderRewrap();
     Line* RenderNewLine();
     float RenderMeasureUnits(const char16_t* text, uint32_t count) const;
+    // The drawn range of lines [first, end) and the first one's pen height.
+    float RenderBlockTop(int& first, int& end) const;
+    // A line's pen as the draw places it at height y, before the box's matrix.
+    void RenderLinePen(const Line& line, float y, float& px, float& py) const;
 
     DynArray<Line*> _Lines;  // owned
     int32_t _FirstLine = 0;
