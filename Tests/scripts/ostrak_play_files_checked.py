@@ -28,6 +28,11 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ostrak_play_run import header_options  # noqa: E402
 
+# Marks a promised line that the save thread says once a save is in its
+# place: it comes after the line promised before it, but the game thread's
+# next lines may come before or after it.
+SAVE_THREAD = "save thread: "
+
 # The file, the registered test whose script plays it with its header's
 # options, and the lines (patterns searched in order) that show what the
 # file's comments promise.
@@ -76,7 +81,7 @@ PLAYED = [
         r"^\S+ crafted 1 x Bandage at Workbench: the shelter's store holds \d+ Bandage",
         r"^Night tasks: the dwellers in order ",
         r"^Night set-up: No-scavenge is switched off: UI/Scavenge/CannotStay$",
-        r"^Saved game: stored day 1, ",
+        SAVE_THREAD + r"^Saved game: stored day 1, ",
         r"^Surrender: the saved game is deleted$"]),
     ("IntroOnTheDevice.play", "OstrakHostPlaysTheIntroThroughTheDeviceMixer", [
         r"^Game start: new game SampleScenario$",
@@ -177,7 +182,7 @@ PLAYED = [
         r"^Main script: \S+ listens to the radio",
         r"^NEW DIARY ENTRY: \[Radio\] \[SampleVoiceHeard\]",
         r"^Main script: the radio is left",
-        r"^Saved game: hash [0-9a-f]{8} stored on day 2, ",
+        SAVE_THREAD + r"^Saved game: hash [0-9a-f]{8} stored on day 2, ",
         r"^Day begin: morning of day 3"]),
     ("Recording.play", "OstrakHostRecordsAndPlaysBackTheGame", [
         r"^\[ReplayKit\] startScreenRecording$",
@@ -230,10 +235,16 @@ def promise_problems(play_name, lines, game_clock=True):
         return ["%s: the game went on after the play was through: %s" % (play_name, after or "no line says")]
     at = 0
     for pattern in PROMISES[play_name][1]:
+        # A line of the save thread comes after the request before it, in
+        # no set order with the game thread's lines that follow.
+        unordered = pattern.startswith(SAVE_THREAD)
+        if unordered:
+            pattern = pattern[len(SAVE_THREAD):]
         found = next((i for i in range(at, len(lines)) if re.search(pattern, lines[i])), None)
         if found is None:
             return ["%s promises, after line %d of its log, a line %s" % (play_name, at, pattern)]
-        at = found + 1
+        if not unordered:
+            at = found + 1
     return []
 
 
